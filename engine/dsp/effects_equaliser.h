@@ -2,16 +2,13 @@
 // Audio EQ Cookbook with coefficients recomputed every sub-block.
 #pragma once
 
-struct EqualiserStage {
-  float b0, b1, b2, a1, a2;  // normalised by a0
-  float x1[2], x2[2], y1[2], y2[2];  // previous inputs and outputs per channel
-};
+#include "engine/effects_state.h"
 
-struct EqualiserState {
-  EqualiserStage mid, low, high;
-};
+namespace ENGINE_NS {
 
 void EqualiserProcess(EqualiserState *state, const float *params, float sampleRate, float *left, float *right,
                       int frames);
 // Clears the filter histories; the coefficients are recomputed on the next call anyway.
 void EqualiserClear(EqualiserState *state);
+
+}  // namespace ENGINE_NS

@@ -1,9 +1,12 @@
-#include "engine/effects_equaliser.h"
+#include "engine/dsp/effects_equaliser.h"
 
-#include <algorithm>
-#include <cmath>
+#include <math.h>
 
-#include "engine/effects_parameters.h"
+#include "engine/dsp/effects_line.h"
+#include "engine/dsp/effects_svf.h"
+#include "engine/parameters.h"
+
+namespace ENGINE_NS {
 
 namespace {
 
@@ -13,7 +16,7 @@ struct Band {
 };
 
 Band EqualiserBand(float frequencyValue, float gainValue, float sampleRate) {
-  float ratio = std::clamp(EffectsFilterFrequency(frequencyValue) / sampleRate, 0.0f, 0.48f);
+  float ratio = EffectsClamp(EffectsFilterFrequency(frequencyValue) / sampleRate, 0.0f, 0.48f);
   return {6.28318531f * ratio, powf(10.0f, gainValue - 0.5f)};
 }
 
@@ -68,11 +71,11 @@ void EqualiserRun(EqualiserState *state, int ch, float *samples, int frames) {
 
 void EqualiserProcess(EqualiserState *state, const float *params, float sampleRate, float *left, float *right,
                       int frames) {
-  EqualiserDesignPeak(&state->mid, EqualiserBand(params[kFxEqMidFrequency], params[kFxEqMidGain], sampleRate),
-                      params[kFxEqMidWidth]);
-  EqualiserDesignLowShelf(&state->low, EqualiserBand(params[kFxEqLowFrequency], params[kFxEqLowGain], sampleRate));
+  EqualiserDesignPeak(&state->mid, EqualiserBand(params[P_EQMidFrq], params[P_EQMidGn], sampleRate),
+                      params[P_EQMidWdh]);
+  EqualiserDesignLowShelf(&state->low, EqualiserBand(params[P_EQLowFrq], params[P_EQLowGn], sampleRate));
   EqualiserDesignHighShelf(&state->high,
-                           EqualiserBand(params[kFxEqHighFrequency], params[kFxEqHighGain], sampleRate));
+                           EqualiserBand(params[P_EQHiFrq], params[P_EQHiGn], sampleRate));
   EqualiserRun(state, 0, left, frames);
   EqualiserRun(state, 1, right, frames);
 }
@@ -83,3 +86,5 @@ void EqualiserClear(EqualiserState *state) {
     for (int ch = 0; ch < 2; ch++) s->x1[ch] = s->x2[ch] = s->y1[ch] = s->y2[ch] = 0.0f;
   }
 }
+
+}  // namespace ENGINE_NS

@@ -1,14 +1,13 @@
 // The state-variable filter the delay and the reverb use on their wet signal: the voice filter's
-// trapezoidal form with damping k = 2 (no resonance), one stage per record.
+// trapezoidal form with damping k = 2 (no resonance), one stage per state record.
 #pragma once
 
-struct EffectsSvfCoefficients {
-  float a1, a2, a3;
-};
+#include "engine/effects_state.h"
 
-struct EffectsSvfState {
-  float s1, s2;
-};
+namespace ENGINE_NS {
+
+// 40 Hz to 21.5 kHz, the scale of every filter-frequency parameter.
+float EffectsFilterFrequency(float value);
 
 // Coefficients for a corner at `frequency` Hz; the frequency is limited to 0.48 of the sample rate.
 EffectsSvfCoefficients EffectsSvfDesign(float frequency, float sampleRate);
@@ -34,3 +33,5 @@ inline float EffectsSvfHighPass(const EffectsSvfCoefficients &c, EffectsSvfState
   float lp = EffectsSvfStep(c, s, x, &bp);
   return x - 2.0f * bp - lp;
 }
+
+}  // namespace ENGINE_NS

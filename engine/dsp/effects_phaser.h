@@ -2,17 +2,13 @@
 // triangle LFO; the right channel's base frequency is raised by the stereo amount.
 #pragma once
 
-struct PhaserChannel {
-  float feedback;
-  float phase;  // LFO phase in [0, 1)
-  float stages[6];
-};
+#include "engine/effects_state.h"
 
-struct PhaserState {
-  PhaserChannel channel[2];
-};
+namespace ENGINE_NS {
 
 void PhaserProcess(PhaserState *state, const float *params, float sampleRate, float *left, float *right,
                    int frames);
 // Clears the all-pass states; the feedback samples and LFO phases carry on.
 void PhaserClearStages(PhaserState *state);
+
+}  // namespace ENGINE_NS

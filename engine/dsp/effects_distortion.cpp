@@ -1,9 +1,13 @@
-#include "engine/effects_distortion.h"
+#include "engine/dsp/effects_distortion.h"
 
-#include <cmath>
+#include <math.h>
 
-#include "engine/effects_parameters.h"
+#include "engine/dsp/effects_line.h"
+#include "engine/dsp/effects_svf.h"
+#include "engine/parameters.h"
 #include "engine/fast_math.h"
+
+namespace ENGINE_NS {
 
 namespace {
 
@@ -56,8 +60,8 @@ void DistortionFold(int algorithm, float preGain, float postGain, float *samples
 }
 
 void DistortionProcess(const float *params, float *left, float *right, int frames) {
-  int algorithm = int(params[kFxDistortionAlgorithm] * 65536.0f);
-  float pre = params[kFxDistortionPre], post = params[kFxDistortionPost];
+  int algorithm = int(params[P_DistAlgo] * 65536.0f);
+  float pre = params[P_DistPre], post = params[P_DistPost];
   if (algorithm >= 1 && algorithm <= 4) {
     DistortionClip(algorithm, pre, post, left, frames);
     DistortionClip(algorithm, pre, post, right, frames);
@@ -66,3 +70,5 @@ void DistortionProcess(const float *params, float *left, float *right, int frame
     DistortionFold(algorithm, pre, post, right, frames);
   }
 }
+
+}  // namespace ENGINE_NS

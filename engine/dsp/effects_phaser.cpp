@@ -1,9 +1,13 @@
-#include "engine/effects_phaser.h"
+#include "engine/dsp/effects_phaser.h"
 
-#include <cmath>
-#include <cstring>
+#include <math.h>
+#include <string.h>
 
-#include "engine/effects_parameters.h"
+#include "engine/dsp/effects_line.h"
+#include "engine/dsp/effects_svf.h"
+#include "engine/parameters.h"
+
+namespace ENGINE_NS {
 
 namespace {
 
@@ -40,15 +44,15 @@ void PhaserChannelProcess(PhaserChannel *ch, const PhaserSetup &setup, float bas
 void PhaserProcess(PhaserState *state, const float *params, float sampleRate, float *left, float *right,
                    int frames) {
   PhaserSetup setup;
-  setup.stages = int(floorf(params[kFxPhaserSteps] * 5.9994f)) + 1;
+  setup.stages = int(floorf(params[P_PhasStep] * 5.9994f)) + 1;
   if (setup.stages < 1) setup.stages = 1;
   if (setup.stages > 6) setup.stages = 6;
-  setup.feedbackGain = params[kFxPhaserFeedback] * 1.8f - 0.9f;
-  float base = (200.0f + 2000.0f * params[kFxPhaserBase]) / (sampleRate * 0.5f);
-  float baseRight = base * (1.0f + 0.5f * params[kFxPhaserStereo]);
-  setup.depth = params[kFxPhaserGain] * base;
-  setup.increment = 2.0f * params[kFxPhaserRate] / sampleRate;
-  setup.mix = params[kFxPhaserMix];
+  setup.feedbackGain = params[P_PhasFeed] * 1.8f - 0.9f;
+  float base = (200.0f + 2000.0f * params[P_PhasBase]) / (sampleRate * 0.5f);
+  float baseRight = base * (1.0f + 0.5f * params[P_PhasSter]);
+  setup.depth = params[P_PhasGain] * base;
+  setup.increment = 2.0f * params[P_PhasRate] / sampleRate;
+  setup.mix = params[P_PhasMix];
   PhaserChannelProcess(&state->channel[0], setup, base, left, frames);
   PhaserChannelProcess(&state->channel[1], setup, baseRight, right, frames);
 }
@@ -56,3 +60,5 @@ void PhaserProcess(PhaserState *state, const float *params, float sampleRate, fl
 void PhaserClearStages(PhaserState *state) {
   for (PhaserChannel &ch : state->channel) memset(ch.stages, 0, sizeof ch.stages);
 }
+
+}  // namespace ENGINE_NS

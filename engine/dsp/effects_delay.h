@@ -6,15 +6,9 @@
 // the tempo and the sample rate and reallocated (from silence) when that length changes.
 #pragma once
 
-#include "engine/effects_line.h"
-#include "engine/effects_svf.h"
+#include "engine/effects_state.h"
 
-struct DelayState {
-  EffectsLine line[2];  // left, right
-  float lfoPhase[2];
-  EffectsSvfState damping[2];
-  EffectsSvfState highPass[2][2];  // per channel, two stages
-};
+namespace ENGINE_NS {
 
 // Echo distance in samples for the Delay Time value: (step + 1) / 8 beats.
 float DelayTimeSamples(float timeValue, float samplesPerBeat);
@@ -25,3 +19,5 @@ float DelayTimeSamples(float timeValue, float samplesPerBeat);
 void DelayProcess(DelayState *state, const float *params, float sampleRate, float samplesPerBeat, float *left,
                   float *right, int frames);
 void DelayFree(DelayState *state);
+
+}  // namespace ENGINE_NS

@@ -1,15 +1,19 @@
-#include "engine/effects_reverb.h"
+#include "engine/dsp/effects_reverb.h"
 
-#include <cmath>
-#include <cstring>
+#include <math.h>
+#include <string.h>
 
-#include "engine/effects_parameters.h"
+#include "engine/dsp/effects_line.h"
+#include "engine/dsp/effects_svf.h"
+#include "engine/parameters.h"
 #include "engine/fast_math.h"
+
+namespace ENGINE_NS {
 
 namespace {
 
 constexpr float kDattorroRate = 29761.0f;
-constexpr float kLineCounts[kReverbModulatedA] = {142, 107, 379, 277, 4453, 1800, 3720, 4217, 2656, 3163};
+constexpr float kLineCounts[REVERB_MODULATED_A] = {142, 107, 379, 277, 4453, 1800, 3720, 4217, 2656, 3163};
 constexpr float kOutputLowPass = 3260.8054f;
 constexpr float kAngleScale = 6.2847f;
 
@@ -39,47 +43,47 @@ struct ReverbTap {
 };
 
 const ReverbTap kLeftTaps[7] = {
-    {kReverbTankDelayB1, 266, 1},  {kReverbTankDelayB1, 2974, 1}, {kReverbTankAllPassB, 1913, -1},
-    {kReverbTankDelayB2, 1996, 1}, {kReverbTankDelayA1, 1990, -1}, {kReverbTankAllPassA, 187, -1},
-    {kReverbTankDelayA2, 1066, -1},
+    {REVERB_TANK_DELAY_B1, 266, 1},  {REVERB_TANK_DELAY_B1, 2974, 1}, {REVERB_TANK_ALLPASS_B, 1913, -1},
+    {REVERB_TANK_DELAY_B2, 1996, 1}, {REVERB_TANK_DELAY_A1, 1990, -1}, {REVERB_TANK_ALLPASS_A, 187, -1},
+    {REVERB_TANK_DELAY_A2, 1066, -1},
 };
 const ReverbTap kRightTaps[7] = {
-    {kReverbTankDelayA1, 353, 1},  {kReverbTankDelayA1, 3627, 1}, {kReverbTankAllPassA, 1228, -1},
-    {kReverbTankDelayA2, 2673, 1}, {kReverbTankDelayB1, 2111, -1}, {kReverbTankAllPassB, 335, -1},
-    {kReverbTankDelayB2, 121, -1},
+    {REVERB_TANK_DELAY_A1, 353, 1},  {REVERB_TANK_DELAY_A1, 3627, 1}, {REVERB_TANK_ALLPASS_A, 1228, -1},
+    {REVERB_TANK_DELAY_A2, 2673, 1}, {REVERB_TANK_DELAY_B1, 2111, -1}, {REVERB_TANK_ALLPASS_B, 335, -1},
+    {REVERB_TANK_DELAY_B2, 121, -1},
 };
 
-inline float ReverbOldest(const EffectsLine *line) { return line->data[line->position]; }
+inline float ReverbOldest(const DelayLine *line) { return line->data[line->position]; }
 
 // Input diffuser: w := u − c·d into the line, out d + c·w.
-inline float ReverbDiffuse(EffectsLine *line, float c, float u) {
+inline float ReverbDiffuse(DelayLine *line, float c, float u) {
   float d = ReverbOldest(line);
   float w = u - c * d;
-  EffectsLineShift(line, w);
+  DelayLineShift(line, w);
   return d + c * w;
 }
 
 // One half of the tank: modulated all-pass, delay, damping, decay, all-pass, delay.
 inline void ReverbTankHalf(ReverbState *s, const ReverbCoefficients &c, float input, float offset, int first,
                            float *damping) {
-  EffectsLine *modulated = &s->line[first == kReverbTankDelayA1 ? kReverbModulatedA : kReverbModulatedB];
-  float d = EffectsLineRead(modulated, float(modulated->length) - offset);
+  DelayLine *modulated = &s->lines[first == REVERB_TANK_DELAY_A1 ? REVERB_MODULATED_A : REVERB_MODULATED_B];
+  float d = DelayLineRead(modulated, float(modulated->length) - offset);
   float w = input + c.decayDiffusion1 * d;
-  EffectsLineShift(modulated, w);
+  DelayLineShift(modulated, w);
   float y = d - c.decayDiffusion1 * w;
-  float delayed = EffectsLineShift(&s->line[first], y);
+  float delayed = DelayLineShift(&s->lines[first], y);
   *damping += (delayed - *damping) * c.damping;
   float v = *damping * c.decay;
-  EffectsLine *allPass = &s->line[first + 1];
+  DelayLine *allPass = &s->lines[first + 1];
   float a = ReverbOldest(allPass);
   float aw = v - c.decayDiffusion2 * a;
-  EffectsLineShift(allPass, aw);
-  EffectsLineShift(&s->line[first + 2], a + c.decayDiffusion2 * aw);
+  DelayLineShift(allPass, aw);
+  DelayLineShift(&s->lines[first + 2], a + c.decayDiffusion2 * aw);
 }
 
 inline float ReverbTaps(const ReverbState *s, const ReverbTap *taps) {
   float sum = 0.0f;
-  for (int i = 0; i < 7; i++) sum += taps[i].sign * EffectsLineRead(&s->line[taps[i].line], taps[i].count * s->tapScale);
+  for (int i = 0; i < 7; i++) sum += taps[i].sign * DelayLineRead(&s->lines[taps[i].line], taps[i].count * s->tapScale);
   return sum;
 }
 
@@ -87,11 +91,11 @@ inline float ReverbTaps(const ReverbState *s, const ReverbTap *taps) {
 
 void ReverbSetup(ReverbState *state, int algorithm, float sampleRate, float time) {
   bool ready = true;
-  for (int i = 0; i < kReverbModulatedA; i++) {
-    ready &= EffectsLineSetLength(&state->line[i], int64_t(kLineCounts[i] / kDattorroRate * sampleRate));
+  for (int i = 0; i < REVERB_MODULATED_A; i++) {
+    ready &= DelayLineSetLength(&state->lines[i], int64_t(kLineCounts[i] / kDattorroRate * sampleRate), 0);
   }
-  ready &= EffectsLineSetLength(&state->line[kReverbModulatedA], int64_t(0.2f * sampleRate));
-  ready &= EffectsLineSetLength(&state->line[kReverbModulatedB], int64_t(0.2f * sampleRate));
+  ready &= DelayLineSetLength(&state->lines[REVERB_MODULATED_A], int64_t(0.2f * sampleRate), 0);
+  ready &= DelayLineSetLength(&state->lines[REVERB_MODULATED_B], int64_t(0.2f * sampleRate), 0);
   state->ready = ready;
   state->tapScale = sampleRate / kDattorroRate;
 
@@ -125,16 +129,16 @@ void ReverbProcess(ReverbState *s, float *left, float *right) {
   s->modulationPhase = phase >= 1.0f ? phase - 1.0f : phase;
 
   float u = s->bandwidthState;
-  u = ReverbDiffuse(&s->line[kReverbDiffuser1], c.inputDiffusion1, u);
-  u = ReverbDiffuse(&s->line[kReverbDiffuser2], c.inputDiffusion1, u);
-  u = ReverbDiffuse(&s->line[kReverbDiffuser3], c.inputDiffusion2, u);
-  u = ReverbDiffuse(&s->line[kReverbDiffuser4], c.inputDiffusion2, u);
+  u = ReverbDiffuse(&s->lines[REVERB_DIFFUSER_1], c.inputDiffusion1, u);
+  u = ReverbDiffuse(&s->lines[REVERB_DIFFUSER_2], c.inputDiffusion1, u);
+  u = ReverbDiffuse(&s->lines[REVERB_DIFFUSER_3], c.inputDiffusion2, u);
+  u = ReverbDiffuse(&s->lines[REVERB_DIFFUSER_4], c.inputDiffusion2, u);
 
   // Each half is fed by the other's last delay as it stood before this sample.
-  float endA = ReverbOldest(&s->line[kReverbTankDelayA2]);
-  float endB = ReverbOldest(&s->line[kReverbTankDelayB2]);
-  ReverbTankHalf(s, c, u + c.decay * endB, offsetA, kReverbTankDelayA1, &s->damping[0]);
-  ReverbTankHalf(s, c, u + c.decay * endA, offsetB, kReverbTankDelayB1, &s->damping[1]);
+  float endA = ReverbOldest(&s->lines[REVERB_TANK_DELAY_A2]);
+  float endB = ReverbOldest(&s->lines[REVERB_TANK_DELAY_B2]);
+  ReverbTankHalf(s, c, u + c.decay * endB, offsetA, REVERB_TANK_DELAY_A1, &s->damping[0]);
+  ReverbTankHalf(s, c, u + c.decay * endA, offsetB, REVERB_TANK_DELAY_B1, &s->damping[1]);
 
   float wetL = ReverbTaps(s, kLeftTaps);
   float wetR = ReverbTaps(s, kRightTaps);
@@ -146,35 +150,37 @@ void ReverbProcess(ReverbState *s, float *left, float *right) {
 
 void ReverbFree(ReverbState *state) {
   ReverbCoefficients kept = state->coefficients;
-  for (EffectsLine &line : state->line) EffectsLineFree(&line);
+  for (DelayLine &line : state->lines) DelayLineFree(&line);
   memset(state, 0, sizeof *state);
   state->coefficients = kept;
 }
 
-void ReverbEffectProcess(ReverbEffect *effect, const float *params, float sampleRate, float *left, float *right,
+void ReverbEffectProcess(ReverbEffectState *effect, const float *params, float sampleRate, float *left, float *right,
                          int frames) {
-  float pre = params[kFxReverbPredelay];
+  float pre = params[P_RvbPre];
   float span = pre * pre * pre * pre * 16.0f * sampleRate + 2.0f;
-  if (!(span < float(kEffectsLineMaxLength))) return;
-  bool ready = EffectsLineSetLength(&effect->predelay[0], int64_t(span));
-  ready &= EffectsLineSetLength(&effect->predelay[1], int64_t(span));
-  int algorithm = int(params[kFxReverbAlgorithm] * 65536.0f - 1.0f);
-  ReverbSetup(&effect->reverb, algorithm, sampleRate, params[kFxReverbTime]);
+  if (!(span < float(DELAY_LINE_MAX_LENGTH))) return;
+  bool ready = DelayLineSetLength(&effect->predelay[0], int64_t(span), 0);
+  ready &= DelayLineSetLength(&effect->predelay[1], int64_t(span), 0);
+  int algorithm = int(params[P_RvbAlgo] * 65536.0f - 1.0f);
+  ReverbSetup(&effect->reverb, algorithm, sampleRate, params[P_RvbTime]);
   if (!ready || !effect->reverb.ready) return;
 
-  float mix = params[kFxReverbMix];
+  float mix = params[P_RvbMix];
   for (int i = 0; i < frames; i++) {
     float dryL = left[i], dryR = right[i];
-    float wetL = EffectsLineShift(&effect->predelay[0], dryL);
-    float wetR = EffectsLineShift(&effect->predelay[1], dryR);
+    float wetL = DelayLineShift(&effect->predelay[0], dryL);
+    float wetR = DelayLineShift(&effect->predelay[1], dryR);
     ReverbProcess(&effect->reverb, &wetL, &wetR);
     left[i] = wetL * mix + dryL * (1.0f - mix);
     right[i] = wetR * mix + dryR * (1.0f - mix);
   }
 }
 
-void ReverbEffectFree(ReverbEffect *effect) {
-  EffectsLineFree(&effect->predelay[0]);
-  EffectsLineFree(&effect->predelay[1]);
+void ReverbEffectFree(ReverbEffectState *effect) {
+  DelayLineFree(&effect->predelay[0]);
+  DelayLineFree(&effect->predelay[1]);
   ReverbFree(&effect->reverb);
 }
+
+}  // namespace ENGINE_NS

@@ -1,9 +1,12 @@
-#include "engine/effects_delay.h"
+#include "engine/dsp/effects_delay.h"
 
-#include <algorithm>
-#include <cmath>
+#include <math.h>
 
-#include "engine/effects_parameters.h"
+#include "engine/dsp/effects_line.h"
+#include "engine/dsp/effects_svf.h"
+#include "engine/parameters.h"
+
+namespace ENGINE_NS {
 
 namespace {
 
@@ -26,45 +29,47 @@ float DelayTimeSamples(float timeValue, float samplesPerBeat) {
 
 void DelayProcess(DelayState *state, const float *params, float sampleRate, float samplesPerBeat, float *left,
                   float *right, int frames) {
-  float mix = std::clamp(params[kFxDelayMix], 0.0f, 1.0f);
+  float mix = EffectsClamp(params[P_DlyMix], 0.0f, 1.0f);
   if (mix == 0.0f) return;
-  float D = DelayTimeSamples(params[kFxDelayTime], samplesPerBeat);
+  float D = DelayTimeSamples(params[P_DlyTime], samplesPerBeat);
   float span = sampleRate * 0.006f + D;
-  if (!(D >= 0.0f && span < float(kEffectsLineMaxLength))) return;
+  if (!(D >= 0.0f && span < float(DELAY_LINE_MAX_LENGTH))) return;
   int64_t length = int64_t(span);
   // Room for the longest echo at the slowest tempo the host offers (2 beats at 30 BPM).
   int64_t reserve = int64_t(sampleRate * 4.006f);
-  bool leftReady = EffectsLineSetLength(&state->line[0], length, reserve);
-  bool rightReady = EffectsLineSetLength(&state->line[1], length, reserve);
+  bool leftReady = DelayLineSetLength(&state->lines[0], length, reserve);
+  bool rightReady = DelayLineSetLength(&state->lines[1], length, reserve);
   if (!leftReady || !rightReady) return;
 
-  float feedback = std::clamp(params[kFxDelayFeedback], 0.0f, 1.0f) * 0.95f;
-  float depth = sampleRate * 0.002f * params[kFxDelayModulate];
-  float leftDistance = D * DelayLeftShare(params[kFxDelayRatio]);
+  float feedback = EffectsClamp(params[P_DlyFdbk], 0.0f, 1.0f) * 0.95f;
+  float depth = sampleRate * 0.002f * params[P_DlyMod];
+  float leftDistance = D * DelayLeftShare(params[P_DlyRatio]);
   EffectsSvfCoefficients damp =
-      EffectsSvfDesign(EffectsFilterFrequency(1.0f - params[kFxDelayDamp] * 0.5f), sampleRate);
-  EffectsSvfCoefficients highPass = EffectsSvfDesign(EffectsFilterFrequency(params[kFxDelayHighPass]), sampleRate);
+      EffectsSvfDesign(EffectsFilterFrequency(1.0f - params[P_DlyDamp] * 0.5f), sampleRate);
+  EffectsSvfCoefficients highPass = EffectsSvfDesign(EffectsFilterFrequency(params[P_DlyHP]), sampleRate);
   float incrementLeft = 0.19f / sampleRate, incrementRight = 0.21f / sampleRate;
-  EffectsLine *lineL = &state->line[0], *lineR = &state->line[1];
+  DelayLine *lineL = &state->lines[0], *lineR = &state->lines[1];
 
   for (int i = 0; i < frames; i++) {
     state->lfoPhase[0] = DelayWrap(state->lfoPhase[0] + incrementLeft);
     state->lfoPhase[1] = DelayWrap(state->lfoPhase[1] + incrementRight);
-    float tapL = EffectsLineRead(lineL, leftDistance + depth * (1.0f + DelayTriangle(state->lfoPhase[0])));
-    float tapR = EffectsLineRead(lineR, D + depth * (1.0f + DelayTriangle(state->lfoPhase[1])));
+    float tapL = DelayLineRead(lineL, leftDistance + depth * (1.0f + DelayTriangle(state->lfoPhase[0])));
+    float tapR = DelayLineRead(lineR, D + depth * (1.0f + DelayTriangle(state->lfoPhase[1])));
     tapL = EffectsSvfHighPass(highPass, &state->highPass[0][1], EffectsSvfHighPass(highPass, &state->highPass[0][0], tapL));
     tapR = EffectsSvfHighPass(highPass, &state->highPass[1][1], EffectsSvfHighPass(highPass, &state->highPass[1][0], tapR));
-    float backL = EffectsSvfLowPass(damp, &state->damping[0], EffectsLineRead(lineL, D) * feedback);
-    float backR = EffectsSvfLowPass(damp, &state->damping[1], EffectsLineRead(lineR, D) * feedback);
+    float backL = EffectsSvfLowPass(damp, &state->damping[0], DelayLineRead(lineL, D) * feedback);
+    float backR = EffectsSvfLowPass(damp, &state->damping[1], DelayLineRead(lineR, D) * feedback);
     float dryL = left[i], dryR = right[i];
-    EffectsLineShift(lineL, dryR + backL);
-    EffectsLineShift(lineR, dryL + backR);
+    DelayLineShift(lineL, dryR + backL);
+    DelayLineShift(lineR, dryL + backR);
     left[i] = dryL + mix * tapL;
     right[i] = dryR + mix * tapR;
   }
 }
 
 void DelayFree(DelayState *state) {
-  EffectsLineFree(&state->line[0]);
-  EffectsLineFree(&state->line[1]);
+  DelayLineFree(&state->lines[0]);
+  DelayLineFree(&state->lines[1]);
 }
+
+}  // namespace ENGINE_NS
