@@ -7,13 +7,14 @@
 
 namespace ENGINE_NS {
 
+namespace {
+
+// Note lengths in beats by Arp Time option: straight, triplets, dotted.
 const double ARP_TIME_TABLE[21] = {
     4, 2, 1, 0.5, 0.25, 0.125, 0.0625,                                      // 1/1 to 1/64
     8.0 / 3, 4.0 / 3, 2.0 / 3, 1.0 / 3, 1.0 / 6, 1.0 / 12, 1.0 / 24,        // triplets
     6, 3, 1.5, 0.75, 0.375, 0.1875, 0.09375,                                // dotted
 };
-
-namespace {
 
 bool ArpIsSequence(const float *params) { return params[P_ArpMode] == 1.0f; }
 

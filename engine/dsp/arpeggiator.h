@@ -21,9 +21,6 @@ void ArpeggiatorRender(SynthInstance *instance, SynthVoiceState *state, float *b
 // Starts the voice of a new step (called by the block renderer when the new-step flag is set).
 void ArpeggiatorStep(SynthInstance *instance, SynthVoiceState *state);
 
-// Note lengths in beats by Arp Time option: straight, triplets, dotted.
-extern const double ARP_TIME_TABLE[21];
-
 // What holds for a whole block.
 struct ArpBlock {
   double stepLength;   // samples; 0 while the tempo gives no usable length
