@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-#include "engine/lanes.h"
+#include "engine/dsp/lanes.h"
+
+namespace ENGINE_NS {
 
 // floor(x) for |x| below 2^31 (the caller makes sure of it).
 static inline float FloorSmall(float x) {
@@ -53,9 +55,9 @@ static inline float FastExp2Split(float x, int32_t *exponentBits) {
 
 // log2(x) for positive x; any other bit pattern still gives a finite number.
 static inline float FastLog2(float x) {
-  uint32_t bits = std::bit_cast<uint32_t>(x);
+  uint32_t bits = __builtin_bit_cast(uint32_t, x);
   float e = static_cast<float>(static_cast<int32_t>((bits >> 23) & 0xFF) - 127);
-  float m = std::bit_cast<float>((bits & 0x807FFFFFu) | 0x3F800000u);
+  float m = __builtin_bit_cast(float, (bits & 0x807FFFFFu) | 0x3F800000u);
   float p = ((((((-0.009099126f * m + 0.12405455f) * m - 0.7499014f) * m + 2.6447005f) * m - 6.0268226f) * m +
               9.304538f) * m - 10.022685f) * m + 8.162054f;
   return e - 3.4268389f + m * p;
@@ -133,3 +135,5 @@ template <typename T> static inline T SinePolynomial(T x) {
 
 // x limited to [0, 1]; NaN stays NaN.
 static inline float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+}  // namespace ENGINE_NS
