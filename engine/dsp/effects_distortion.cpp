@@ -5,7 +5,7 @@
 #include "engine/dsp/effects_line.h"
 #include "engine/dsp/effects_svf.h"
 #include "engine/parameters.h"
-#include "engine/fast_math.h"
+#include "engine/dsp/fast_math.h"
 
 namespace ENGINE_NS {
 

@@ -1,32 +1,32 @@
-#include "engine/oscillator.h"
+#include "engine/dsp/oscillator.h"
 
-#include <cmath>
+#include <math.h>
 
-#include "engine/fast_math.h"
-#include "engine/lanes.h"
-#include "engine/voice_params.h"
+#include "engine/dsp/fast_math.h"
+#include "engine/dsp/lanes.h"
+#include "engine/parameters.h"
 
-const float UnisonDetuneTable[kUnisonLanes] = {
+namespace ENGINE_NS {
+
+const float UnisonDetuneTable[ENGINE_UNISON_LANES] = {
     0.0f, 0.0628843903541565f, -0.06216537952423096f, 0.110023133456707f, -0.10745242238044739f,
     0.019523559138178825f, -0.01991220936179161f, 0.0f,
 };
 
-int32_t OptionIndex(float value) { return static_cast<int32_t>(value * 65536.0f - 1.0f); }
-
 // log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor.
 static float BaseLog2(const float *params, float sampleRate) {
-  return std::log2(1046.5023f * params[kVPMstOct] / sampleRate);
+  return log2f(1046.5023f * params[P_MstOct] / sampleRate);
 }
 
 float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate) {
-  float coarse = 6.0f * params[kVPOsc1Coar + oscillator] + BaseLog2(params, sampleRate);
+  float coarse = 6.0f * params[P_Osc1Coar + oscillator] + BaseLog2(params, sampleRate);
   if (oscillator == 2) return coarse - 3.0f + cents / 1200.0f;
-  return coarse - 3.0416667f + params[kVPOsc1Fine + oscillator] / 12.0f + cents / 1200.0f;
+  return coarse - 3.0416667f + params[P_Osc1Fine + oscillator] / 12.0f + cents / 1200.0f;
 }
 
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
-  float log2Frequency = 6.0f * params[kVPSmpCoar] + BaseLog2(params, sampleRate) - 3.0f;
-  if (params[kVPSmpKeyTk] > 0.5f) log2Frequency += cents / 1200.0f;
+  float log2Frequency = 6.0f * params[P_SmpCoar] + BaseLog2(params, sampleRate) - 3.0f;
+  if (params[P_SmpKeyTk] > 0.5f) log2Frequency += cents / 1200.0f;
   return log2Frequency;
 }
 
@@ -35,11 +35,11 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
   // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
   float f = FastExp2(log2Frequency);
   f = f > 65536.0f ? 65536.0f : f;
-  float volume = params[kVPOsc1Vol + oscillator];
+  float volume = params[P_Osc1Vol + oscillator];
   setup->frequency = f;
   setup->lowFrequency = !(f >= 0.001f);
   setup->disabled = volume == 0.0f;
-  setup->waveform = OptionIndex(params[kVPOsc1Wave + oscillator]);
+  setup->waveform = ParameterOptionIndex(params[P_Osc1Wave + oscillator]);
   setup->sign = 1.0f;
   float v2 = volume * volume;
 
@@ -50,16 +50,16 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
     return;
   }
 
-  if (params[kVPOsc1Inv + oscillator] > 0.5f) setup->sign = -1.0f;
-  int count = static_cast<int>(FastFloor(params[kVPOsc1Voic + oscillator] * 6.9993f)) + 1;
+  if (params[P_Osc1Inv + oscillator] > 0.5f) setup->sign = -1.0f;
+  int count = static_cast<int>(FastFloor(params[P_Osc1Voic + oscillator] * 6.9993f)) + 1;
   count = count < 1 ? 1 : (count > 7 ? 7 : count);
   setup->unisonCount = count;
-  float detune = params[kVPOsc1Det + oscillator];
+  float detune = params[P_Osc1Det + oscillator];
   setup->detune = detune * detune;
-  setup->phaseOffset = params[kVPOsc1Phas + oscillator];
-  float gain = v2 / std::sqrt(static_cast<float>(count));
-  float pan = params[kVPOsc1Pan + oscillator];
-  float spread = params[kVPOsc1Ster + oscillator];
+  setup->phaseOffset = params[P_Osc1Phas + oscillator];
+  float gain = v2 / sqrtf((float)count);
+  float pan = params[P_Osc1Pan + oscillator];
+  float spread = params[P_Osc1Ster + oscillator];
   for (int i = 0; i < count; i++) {
     float offset = (i == 0 && (count & 1)) ? 0.0f : ((i & 1) ? -0.5f : 0.5f);
     float p = Clamp01(pan + offset * spread);
@@ -85,17 +85,17 @@ static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
 
 template <int Waveform, bool Plain>
 static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
-  if constexpr (Waveform == kWaveSine) {
+  if constexpr (Waveform == WAVE_SINE) {
     return -1.2f * s * SinePolynomial(x);
-  } else if constexpr (Waveform == kWaveTriangle) {
+  } else if constexpr (Waveform == WAVE_TRIANGLE) {
     return -1.4f * s * Select(x < 0.5f, 4.0f * x - 1.0f, 3.0f - 4.0f * x);
-  } else if constexpr (Waveform == kWaveSawtooth) {
+  } else if constexpr (Waveform == WAVE_SAWTOOTH) {
     if constexpr (Plain) return s * (1.5f * x - 0.75f);
     else return 0.2f * s * PolySaw(x, f, invF2);
   } else {
-    constexpr float width = Waveform == kWavePulse50 ? 0.5f : (Waveform == kWavePulse25 ? 0.25f : 0.125f);
-    constexpr float plainGain = Waveform == kWavePulse50 ? 1.5f : (Waveform == kWavePulse25 ? 1.425f : 1.35f);
-    constexpr float gain = Waveform == kWavePulse50 ? 0.2f : (Waveform == kWavePulse25 ? 0.19f : 0.18f);
+    constexpr float width = Waveform == WAVE_PULSE_50 ? 0.5f : (Waveform == WAVE_PULSE_25 ? 0.25f : 0.125f);
+    constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
+    constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
     // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
     if constexpr (Plain) return plainGain * s * (Select(x >= 1.0f - width, Lanes{} + 1.0f, Lanes{}) - width);
     else return gain * s * (PolySaw(x, f, invF2) - PolySaw(x + width, f, invF2));
@@ -104,7 +104,7 @@ static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
 
 static Lanes LaneIncrements(const OscillatorSetup *setup) {
   Lanes increment;
-  for (int i = 0; i < kUnisonLanes; i++)
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++)
     increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
   return increment;
 }
@@ -114,7 +114,7 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
   Lanes increment = LaneIncrements(setup);
   Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
   Lanes gainLeft, gainRight, phase;
-  for (int i = 0; i < kUnisonLanes; i++) {
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
     gainLeft[i] = setup->gainLeft[i];
     gainRight[i] = setup->gainRight[i];
     phase[i] = phases[i];
@@ -127,40 +127,42 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
     right[j] = SumLanes(gainRight * value);
     phase = Frac(phase + increment);
   }
-  for (int i = 0; i < kUnisonLanes; i++) phases[i] = phase[i];
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
 }
 
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
   bool plain = setup->lowFrequency;
   switch (setup->waveform) {
-  case kWaveSine: RenderLanes<kWaveSine, true>(setup, phases, left, right, n); return;
-  case kWaveTriangle: RenderLanes<kWaveTriangle, true>(setup, phases, left, right, n); return;
-  case kWaveSawtooth:
-    plain ? RenderLanes<kWaveSawtooth, true>(setup, phases, left, right, n)
-          : RenderLanes<kWaveSawtooth, false>(setup, phases, left, right, n);
+  case WAVE_SINE: RenderLanes<WAVE_SINE, true>(setup, phases, left, right, n); return;
+  case WAVE_TRIANGLE: RenderLanes<WAVE_TRIANGLE, true>(setup, phases, left, right, n); return;
+  case WAVE_SAWTOOTH:
+    plain ? RenderLanes<WAVE_SAWTOOTH, true>(setup, phases, left, right, n)
+          : RenderLanes<WAVE_SAWTOOTH, false>(setup, phases, left, right, n);
     return;
-  case kWavePulse50:
-    plain ? RenderLanes<kWavePulse50, true>(setup, phases, left, right, n)
-          : RenderLanes<kWavePulse50, false>(setup, phases, left, right, n);
+  case WAVE_PULSE_50:
+    plain ? RenderLanes<WAVE_PULSE_50, true>(setup, phases, left, right, n)
+          : RenderLanes<WAVE_PULSE_50, false>(setup, phases, left, right, n);
     return;
-  case kWavePulse25:
-    plain ? RenderLanes<kWavePulse25, true>(setup, phases, left, right, n)
-          : RenderLanes<kWavePulse25, false>(setup, phases, left, right, n);
+  case WAVE_PULSE_25:
+    plain ? RenderLanes<WAVE_PULSE_25, true>(setup, phases, left, right, n)
+          : RenderLanes<WAVE_PULSE_25, false>(setup, phases, left, right, n);
     return;
-  case kWavePulse12:
-    plain ? RenderLanes<kWavePulse12, true>(setup, phases, left, right, n)
-          : RenderLanes<kWavePulse12, false>(setup, phases, left, right, n);
+  case WAVE_PULSE_12:
+    plain ? RenderLanes<WAVE_PULSE_12, true>(setup, phases, left, right, n)
+          : RenderLanes<WAVE_PULSE_12, false>(setup, phases, left, right, n);
     return;
   default:
     // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
     Lanes increment = LaneIncrements(setup), phase;
-    for (int i = 0; i < kUnisonLanes; i++) phase[i] = phases[i];
+    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phase[i] = phases[i];
     for (int j = 0; j < n; j++) {
       left[j] = 0.0f;
       right[j] = 0.0f;
       phase = Frac(phase + increment);
     }
-    for (int i = 0; i < kUnisonLanes; i++) phases[i] = phase[i];
+    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
     return;
   }
 }
+
+}  // namespace ENGINE_NS

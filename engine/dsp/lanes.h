@@ -2,10 +2,10 @@
 // eight samples of a sub-block. Each processor variant lowers the same arithmetic to its own
 // instructions (two SSE registers, one AVX register), so results agree bit for bit.
 //
-// The overloads for plain floats let one template serve both forms (see fast_math.h).
+// The overloads for plain floats let one template serve both forms (see fast_math.h). Everything
+// here has internal linkage, as engine/CMakeLists.txt asks of per-variant headers.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 // Vectors pass only between inlined functions of one translation unit, never across an ABI boundary,
@@ -13,6 +13,8 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
+
+namespace ENGINE_NS {
 
 typedef float Lanes __attribute__((vector_size(32)));
 typedef int32_t LaneInts __attribute__((vector_size(32)));
@@ -58,3 +60,5 @@ static inline void StoreLanes(float *p, Lanes v) {
 
 // The eight values summed in a fixed tree order, the same in every processor variant.
 static inline float SumLanes(Lanes v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+
+}  // namespace ENGINE_NS

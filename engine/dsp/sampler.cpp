@@ -1,16 +1,32 @@
-#include "engine/sampler.h"
+#include "engine/dsp/sampler.h"
 
-#include <cmath>
+#include <math.h>
+#include <string.h>
 
-#include "engine/fast_math.h"
+#include "engine/dsp/fast_math.h"
+
+namespace ENGINE_NS {
+
+static float RecordFloat(const SampleZone *zone, int offset) {
+  float value;
+  memcpy(&value, zone->record + offset, sizeof value);
+  return value;
+}
+
+SampleZoneRange SampleZoneRangeRead(const SampleZone *zone) {
+  uint32_t fixed;
+  memcpy(&fixed, zone->record + 48, sizeof fixed);
+  return SampleZoneRange{RecordFloat(zone, 16), RecordFloat(zone, 20), RecordFloat(zone, 24), RecordFloat(zone, 28),
+                         (fixed & 1) != 0};
+}
 
 int32_t SamplerChooseZone(const SampleZone *zones, uint64_t zoneCount, float pitchCents, float velocity) {
   float v = velocity < 0.0f ? 0.0f : (velocity > 1.0f ? 1.0f : velocity);
   for (uint64_t i = 0; i < zoneCount && i < 0x7FFFFFFF; i++) {
-    const SampleZoneRecord &r = zones[i].record;
+    SampleZoneRange r = SampleZoneRangeRead(&zones[i]);
     if (r.minimumPitch <= pitchCents && pitchCents < r.maximumPitch && r.minimumVelocity <= v &&
         v < r.maximumVelocity)
-      return static_cast<int32_t>(i);
+      return (int32_t)i;
   }
   return -1;
 }
@@ -18,13 +34,13 @@ int32_t SamplerChooseZone(const SampleZone *zones, uint64_t zoneCount, float pit
 // A zone handed to the sampler is played only when its loop has length and its buffers hold the loop
 // and the frame after it; anything else would divide by zero or read outside the buffers.
 static bool ZonePlayable(const SampleZone *zone) {
-  if (!std::isfinite(zone->rate) || !(zone->rate > 0.0f)) return false;
-  if (!std::isfinite(zone->loopStart) || !std::isfinite(zone->loopEnd)) return false;
+  if (!__builtin_isfinite(zone->rate) || !(zone->rate > 0.0f)) return false;
+  if (!__builtin_isfinite(zone->loopStart) || !__builtin_isfinite(zone->loopEnd)) return false;
   if (!(zone->loopStart >= 0.0f) || !(zone->loopEnd - zone->loopStart >= 1.0f)) return false;
   int channels = zone->stereo ? 2 : 1;
   for (int c = 0; c < channels; c++) {
     const SampleChannel &ch = zone->channels[c];
-    if (!ch.data || ch.length < 1 || static_cast<float>(ch.length) < zone->loopEnd) return false;
+    if (!ch.data || ch.length < 1 || (float)ch.length < zone->loopEnd) return false;
   }
   return true;
 }
@@ -38,20 +54,20 @@ void SamplerSetupCompute(SamplerSetup *setup, const SampleZone *zone, float log2
   setup->oneShot = oneShot;
   if (!zone || !ZonePlayable(zone) || !(sampleRate > 0.0f)) return;
   float increment;
-  if (zone->record.disablePitchKeyTracking & 1)
+  if (SampleZoneRangeRead(zone).fixedPitch)
     increment = zone->rate / sampleRate;
   else
     increment = FastExp2(log2Frequency) * zone->rate * 0.0038222563f;
   if (importRootKey >= 15 && importRootKey <= 150)
-    increment /= std::exp2(static_cast<float>(importRootKey) / 12.0f - 5.0f);
-  if (!std::isfinite(increment) || !(increment >= 0.0f)) return;
+    increment /= exp2f((float)importRootKey / 12.0f - 5.0f);
+  if (!__builtin_isfinite(increment) || !(increment >= 0.0f)) return;
   setup->increment = increment;
   setup->playable = 1;
 }
 
 static inline float ReadFrame(const SampleChannel &ch, float p) {
-  int32_t i = static_cast<int32_t>(p);
-  float t = p - static_cast<float>(i);
+  int32_t i = (int32_t)p;
+  float t = p - (float)i;
   float a = i < ch.length ? ch.data[i] : ch.data[0];
   float b = i + 1 < ch.length ? ch.data[i + 1] : ch.data[0];
   return a + (b - a) * t;
@@ -81,9 +97,11 @@ void SamplerRender(const SamplerSetup *setup, const SampleZone *zone, float *pos
         j++;
         break;
       }
-      p = loopStart + std::fmod(p - loopStart, loopLength);
+      p = loopStart + fmodf(p - loopStart, loopLength);
     }
   }
   for (; j < n; j++) left[j] = right[j] = 0.0f;
   *position = p;
 }
+
+}  // namespace ENGINE_NS

@@ -6,36 +6,35 @@
 
 #include <cstdint>
 
+#include "engine/render_state.h"
+
+namespace ENGINE_NS {
+
 enum OscillatorWaveform : int32_t {
-  kWaveSine = 0,
-  kWaveTriangle = 1,
-  kWaveSawtooth = 2,
-  kWavePulse50 = 3,
-  kWavePulse25 = 4,
-  kWavePulse12 = 5,
+  WAVE_SINE = 0,
+  WAVE_TRIANGLE = 1,
+  WAVE_SAWTOOTH = 2,
+  WAVE_PULSE_50 = 3,
+  WAVE_PULSE_25 = 4,
+  WAVE_PULSE_12 = 5,
 };
 
-constexpr int kUnisonLanes = 8;
-
 // Relative frequency offsets of the eight unison lanes.
-extern const float UnisonDetuneTable[kUnisonLanes];
+extern const float UnisonDetuneTable[ENGINE_UNISON_LANES];
 
 // Everything an oscillator needs for one sub-block, worked out once from the parameters.
 struct OscillatorSetup {
   float frequency;  // cycles per sample
   float sign;       // +1, or −1 when inverted
   int32_t unisonCount;
-  float gainLeft[kUnisonLanes];
-  float gainRight[kUnisonLanes];
+  float gainLeft[ENGINE_UNISON_LANES];
+  float gainRight[ENGINE_UNISON_LANES];
   float detune;       // Unison Detune squared
   float phaseOffset;  // fraction of a cycle
   int32_t waveform;
   uint8_t disabled;      // Volume exactly 0: not rendered, phases stand still
   uint8_t lowFrequency;  // below 0.001 cycles per sample: the plain waveforms
 };
-
-// Option index of an enumerated parameter: trunc(v × 65536 − 1), −1 for 0.
-int32_t OptionIndex(float value);
 
 // Pitch of oscillator 0, 1 or 2 as log2 of cycles per sample, for a voice pitch in cents relative to
 // key 60 (glide and random detune included). The coarse pitch parameters are already rounded to k/72.
@@ -49,3 +48,5 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
 
 // Renders n samples (at most 32) into left and right, advancing the eight lane phases.
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n);
+
+}  // namespace ENGINE_NS

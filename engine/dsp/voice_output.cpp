@@ -1,7 +1,10 @@
-#include "engine/voice_output.h"
+#include "engine/dsp/voice_output.h"
 
-#include "engine/fast_math.h"
-#include "engine/lanes.h"
+#include "engine/dsp/fast_math.h"
+#include "engine/dsp/filter.h"
+#include "engine/dsp/lanes.h"
+
+namespace ENGINE_NS {
 
 float VoiceAmpGain(float ampGain, bool velocityToAmp, float velocity) {
   float u = velocityToAmp ? velocity : (velocity > 0.0f ? 0.8f : 0.0f);
@@ -26,10 +29,11 @@ static void Shape(float *samples, float driveGain, float warm, float makeUp, int
   }
 }
 
-void VoiceOutputMix(const VoiceOutputSetup *setup, FilterState *filter, float *filterLeft, float *filterRight,
-                    const float *directLeft, const float *directRight, float *mixLeft, float *mixRight, int n) {
-  FilterProcess(filter, &setup->coefficients, 0, setup->filterMode, filterLeft, n);
-  FilterProcess(filter, &setup->coefficients, 1, setup->filterMode, filterRight, n);
+void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
+                    float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
+                    float *mixRight, int n) {
+  FilterProcess(filterStates[0], setup->coefficients, setup->filterMode, filterLeft, n);
+  FilterProcess(filterStates[1], setup->coefficients, setup->filterMode, filterRight, n);
   float drive = setup->drive;
   float driveGain = 1.0f + 20.0f * drive * drive;
   float inverse = 1.0f - drive;
@@ -38,8 +42,10 @@ void VoiceOutputMix(const VoiceOutputSetup *setup, FilterState *filter, float *f
   Shape(filterRight, driveGain, setup->warmMix, makeUp, n);
   float difference = setup->gainEnd - setup->gainStart;
   for (int j = 0; j < n; j++) {
-    float gain = setup->gainStart + difference * (static_cast<float>(j) / static_cast<float>(n));
+    float gain = setup->gainStart + difference * ((float)j / (float)n);
     mixLeft[j] += gain * setup->panLeft * (filterLeft[j] + directLeft[j]);
     mixRight[j] += gain * setup->panRight * (filterRight[j] + directRight[j]);
   }
 }
+
+}  // namespace ENGINE_NS

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-#include "engine/lanes.h"
+#include "engine/dsp/lanes.h"
+
+namespace ENGINE_NS {
 
 // floor(x) for |x| below 2^31 (the caller makes sure of it).
 static inline float FloorSmall(float x) {
@@ -133,3 +135,5 @@ template <typename T> static inline T SinePolynomial(T x) {
 
 // x limited to [0, 1]; NaN stays NaN.
 static inline float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+}  // namespace ENGINE_NS
