@@ -139,4 +139,28 @@ TEST(ArpeggiatorEngine, GatedVoicesAreReleasedAtTheGatePoint) {
   }
 }
 
+double WindowRms(const std::vector<float> &stereo, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; i++) sum += double(stereo[2 * i]) * stereo[2 * i];
+  return std::sqrt(sum / double(to - from));
+}
+
+TEST(ArpeggiatorEngine, WithoutRetriggerTheEnvelopesCarryOnThroughTheSteps) {
+  // A 0.5 s attack over 1/16 steps of 6000 samples: retriggered, every step starts the attack again;
+  // carried over, the third step (from 12000) is already well into it.
+  double level[2];
+  for (int retrigger = 0; retrigger < 2; retrigger++) {
+    TestSynth synth(48000, 120);
+    synth.Set(P_DlyEnbl, 0.0f);
+    synth.Set(P_ArpEnbl, 1);
+    synth.Set(P_ArpRtrgE, float(retrigger));
+    synth.Set(P_ArpGate, 1.0f);
+    synth.Set(P_AmpAtt, 0.42045f);  // 16 v^4 = 0.5 s
+    synth.Midi(0x90, 60, 100);
+    std::vector<float> out = synth.Render(13000);
+    level[retrigger] = WindowRms(out, 12600, 13000);  // after the previous voice's short release
+  }
+  EXPECT_GT(level[0], 5.0 * level[1]);
+}
+
 }  // namespace
