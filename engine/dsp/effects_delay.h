@@ -18,6 +18,7 @@ float DelayTimeSamples(float timeValue, float samplesPerBeat);
 // tempo or sample rate is unusable) the delay stays silent and the dry signal passes unchanged.
 void DelayProcess(DelayState *state, const float *params, float sampleRate, float samplesPerBeat, float *left,
                   float *right, int frames);
+// Frees both lines and clears the filters and LFOs, so the delay starts again from silence.
 void DelayFree(DelayState *state);
 
 }  // namespace ENGINE_NS
