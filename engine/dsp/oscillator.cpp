@@ -8,11 +8,6 @@
 
 namespace ENGINE_NS {
 
-const float UnisonDetuneTable[ENGINE_UNISON_LANES] = {
-    0.0f, 0.0628843903541565f, -0.06216537952423096f, 0.110023133456707f, -0.10745242238044739f,
-    0.019523559138178825f, -0.01991220936179161f, 0.0f,
-};
-
 // log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor.
 static float BaseLog2(const float *params, float sampleRate) {
   return log2f(1046.5023f * params[P_MstOct] / sampleRate);
