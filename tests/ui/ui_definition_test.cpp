@@ -11,11 +11,12 @@ namespace {
 std::vector<std::string> delivered;
 
 void Record(EditorState *, const char *section, const char *kind, uint64_t kindLength, UITokenList *pairs) {
-  std::string line = std::string(section) + " " + std::string(kind, kindLength);
+  std::string line(section);
+  line.append(" ").append(kind, kindLength);
   for (uint64_t i = 0; i + 1 < pairs->count; i += 2) {
-    line += " " + std::string(pairs->tokens[i].text, pairs->tokens[i].length);
+    line.append(" ").append(pairs->tokens[i].text, pairs->tokens[i].length);
     if (pairs->tokens[i + 1].type == UI_TOKEN_STRING) {
-      line += "=" + std::string(pairs->tokens[i + 1].text, pairs->tokens[i + 1].length);
+      line.append("=").append(pairs->tokens[i + 1].text, pairs->tokens[i + 1].length);
     }
   }
   delivered.push_back(line);
@@ -86,6 +87,8 @@ const Case cases[] = {
     {"invalid token at top level", "a: ; ;", {"default a"}, "DefinitionFileParse: Invalid token at top level.\n"},
     {"later macro of the same name is never found", "macro m { a: ; } macro m { b: ; } m: ;", {"default a"}, ""},
 };
+
+void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 
 class DefinitionParseCase : public testing::TestWithParam<Case> {};
 
