@@ -38,11 +38,17 @@ function(tamsine_library name)
 endfunction()
 
 # The subsystem libraries a program links, as one group, so that calls across subsystems need no
-# particular order. Only libraries that exist are listed.
+# particular order. Only libraries that exist are listed. Further libraries given after `out` (a
+# platform layer, the recording test platform) join the group at its end.
 function(tamsine_all_libraries out)
   set(libs)
   foreach(lib tamsine_runtime tamsine_engine tamsine_script tamsine_ui tamsine_editor tamsine_host
               tamsine_resources)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  foreach(lib ${ARGN})
     if(TARGET ${lib})
       list(APPEND libs ${lib})
     endif()

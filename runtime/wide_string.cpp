@@ -1,0 +1,44 @@
+#include "runtime/wide_string.h"
+
+#include <cstdlib>
+#include <cstring>
+
+WideChar *WideStringFromBytes(const void *bytes, int64_t length) {
+  const char *source = static_cast<const char *>(bytes);
+  if (!source) length = 0;
+  if (length < 0) length = static_cast<int64_t>(strlen(source));
+  WideChar *text = static_cast<WideChar *>(calloc(static_cast<size_t>(length) + 1, sizeof(WideChar)));
+  if (!text) return nullptr;
+  for (int64_t i = 0; i < length; i++) {
+    text[i] = WideCharFromByte(source[i]);
+  }
+  return text;
+}
+
+char *WideStringToNarrow(const WideChar *text, int64_t length) {
+  if (!text) length = 0;
+  if (length < 0) length = static_cast<int64_t>(WideStringLength(text));
+  char *narrow = static_cast<char *>(calloc(static_cast<size_t>(length) + 1, 1));
+  if (!narrow) return nullptr;
+  for (int64_t i = 0; i < length; i++) {
+    narrow[i] = static_cast<char>(text[i] & 0xFF);
+  }
+  return narrow;
+}
+
+size_t WideStringLength(const WideChar *text) {
+  size_t length = 0;
+  while (text[length]) length++;
+  return length;
+}
+
+void WideStringCopy(WideChar *destination, const WideChar *source) {
+  size_t i = 0;
+  do {
+    destination[i] = source[i];
+  } while (source[i++]);
+}
+
+void WideStringAppend(WideChar *destination, const WideChar *source) {
+  WideStringCopy(destination + WideStringLength(destination), source);
+}
