@@ -39,7 +39,7 @@ void LFOStep(LFOState *state, const LFOParams *params, bool sync, int32_t shape,
   // Phase advance per step; a cycle of no length (rate 0, or no tempo yet) holds the phase.
   float increment = 0.0f;
   if (sync) {
-    int index = static_cast<int>(std::floor(params->rate * 26.9973f));
+    int index = static_cast<int>(FastFloor(params->rate * 26.9973f));
     index = index < 0 ? 0 : (index > 26 ? 26 : index);
     float cycle = samplesPerBeat * LFOSyncTable[index];
     if (cycle > 0.0f) increment = frames / cycle;
@@ -58,7 +58,7 @@ void LFOStep(LFOState *state, const LFOParams *params, bool sync, int32_t shape,
 
   float phase = state->phase + increment;
   if (phase >= 1.0f) {
-    phase -= std::floor(phase);
+    phase -= FastFloor(phase);
     state->heldValue = EngineRandomDraw(&state->generator);
   }
   state->phase = phase;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/fast_math.h"
+#include "engine/lanes.h"
 #include "engine/voice_params.h"
 
 const float UnisonDetuneTable[kUnisonLanes] = {
@@ -31,7 +32,9 @@ float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
 
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
   *setup = OscillatorSetup{};
+  // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
   float f = FastExp2(log2Frequency);
+  f = f > 65536.0f ? 65536.0f : f;
   float volume = params[kVPOsc1Vol + oscillator];
   setup->frequency = f;
   setup->lowFrequency = !(f >= 0.001f);
@@ -48,7 +51,7 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
   }
 
   if (params[kVPOsc1Inv + oscillator] > 0.5f) setup->sign = -1.0f;
-  int count = static_cast<int>(std::floor(params[kVPOsc1Voic + oscillator] * 6.9993f)) + 1;
+  int count = static_cast<int>(FastFloor(params[kVPOsc1Voic + oscillator] * 6.9993f)) + 1;
   count = count < 1 ? 1 : (count > 7 ? 7 : count);
   setup->unisonCount = count;
   float detune = params[kVPOsc1Det + oscillator];
@@ -65,25 +68,27 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
   }
 }
 
-static inline float Frac(float x) { return x - std::floor(x); }
+// x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
+static inline Lanes Frac(Lanes x) { return x - FloorSmall(x); }
 
-// The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart.
-static inline float PolySaw(float x, float f, float invF2) {
-  float y0 = 2.0f * Frac(x) - 1.0f;
-  float y1 = 2.0f * Frac(x - f) - 1.0f;
-  float y2 = 2.0f * Frac(x - 2.0f * f) - 1.0f;
-  float q0 = y0 * y0 * y0 - y0;
-  float q1 = y1 * y1 * y1 - y1;
-  float q2 = y2 * y2 * y2 - y2;
-  return (q0 / 6.0f - q1 / 3.0f + q2 / 6.0f) * invF2;
+// The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
+// invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
+static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
+  Lanes y0 = 2.0f * Frac(x) - 1.0f;
+  Lanes y1 = 2.0f * Frac(x - f) - 1.0f;
+  Lanes y2 = 2.0f * Frac(x - 2.0f * f) - 1.0f;
+  Lanes q0 = y0 * y0 * y0 - y0;
+  Lanes q1 = y1 * y1 * y1 - y1;
+  Lanes q2 = y2 * y2 * y2 - y2;
+  return (q0 - 2.0f * q1 + q2) * invF2;
 }
 
 template <int Waveform, bool Plain>
-static inline float WaveSample(float x, float f, float invF2, float s) {
+static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
   if constexpr (Waveform == kWaveSine) {
     return -1.2f * s * SinePolynomial(x);
   } else if constexpr (Waveform == kWaveTriangle) {
-    return -1.4f * s * (x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x);
+    return -1.4f * s * Select(x < 0.5f, 4.0f * x - 1.0f, 3.0f - 4.0f * x);
   } else if constexpr (Waveform == kWaveSawtooth) {
     if constexpr (Plain) return s * (1.5f * x - 0.75f);
     else return 0.2f * s * PolySaw(x, f, invF2);
@@ -91,33 +96,38 @@ static inline float WaveSample(float x, float f, float invF2, float s) {
     constexpr float width = Waveform == kWavePulse50 ? 0.5f : (Waveform == kWavePulse25 ? 0.25f : 0.125f);
     constexpr float plainGain = Waveform == kWavePulse50 ? 1.5f : (Waveform == kWavePulse25 ? 1.425f : 1.35f);
     constexpr float gain = Waveform == kWavePulse50 ? 0.2f : (Waveform == kWavePulse25 ? 0.19f : 0.18f);
-    if constexpr (Plain) return plainGain * s * (std::floor(x + width) - width);
+    // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
+    if constexpr (Plain) return plainGain * s * (Select(x >= 1.0f - width, Lanes{} + 1.0f, Lanes{}) - width);
     else return gain * s * (PolySaw(x, f, invF2) - PolySaw(x + width, f, invF2));
   }
 }
 
+static Lanes LaneIncrements(const OscillatorSetup *setup) {
+  Lanes increment;
+  for (int i = 0; i < kUnisonLanes; i++)
+    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
+  return increment;
+}
+
 template <int Waveform, bool Plain>
 static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  float increment[kUnisonLanes];
-  float invF2[kUnisonLanes];
+  Lanes increment = LaneIncrements(setup);
+  Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
+  Lanes gainLeft, gainRight, phase;
   for (int i = 0; i < kUnisonLanes; i++) {
-    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
-    invF2[i] = Plain ? 0.0f : 1.0f / (increment[i] * increment[i]);
+    gainLeft[i] = setup->gainLeft[i];
+    gainRight[i] = setup->gainRight[i];
+    phase[i] = phases[i];
   }
   float offset = setup->phaseOffset;
   float s = setup->sign;
   for (int j = 0; j < n; j++) {
-    float l = 0.0f, r = 0.0f;
-    for (int i = 0; i < kUnisonLanes; i++) {
-      float x = Frac(phases[i] + offset);
-      float value = WaveSample<Waveform, Plain>(x, increment[i], invF2[i], s);
-      l += setup->gainLeft[i] * value;
-      r += setup->gainRight[i] * value;
-      phases[i] = Frac(phases[i] + increment[i]);
-    }
-    left[j] = l;
-    right[j] = r;
+    Lanes value = WaveSample<Waveform, Plain>(Frac(phase + offset), increment, invF2, s);
+    left[j] = SumLanes(gainLeft * value);
+    right[j] = SumLanes(gainRight * value);
+    phase = Frac(phase + increment);
   }
+  for (int i = 0; i < kUnisonLanes; i++) phases[i] = phase[i];
 }
 
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
@@ -143,12 +153,14 @@ void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, 
     return;
   default:
     // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
+    Lanes increment = LaneIncrements(setup), phase;
+    for (int i = 0; i < kUnisonLanes; i++) phase[i] = phases[i];
     for (int j = 0; j < n; j++) {
       left[j] = 0.0f;
       right[j] = 0.0f;
-      for (int i = 0; i < kUnisonLanes; i++)
-        phases[i] = Frac(phases[i] + setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune));
+      phase = Frac(phase + increment);
     }
+    for (int i = 0; i < kUnisonLanes; i++) phases[i] = phase[i];
     return;
   }
 }

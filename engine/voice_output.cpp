@@ -1,6 +1,7 @@
 #include "engine/voice_output.h"
 
 #include "engine/fast_math.h"
+#include "engine/lanes.h"
 
 float VoiceAmpGain(float ampGain, bool velocityToAmp, float velocity) {
   float u = velocityToAmp ? velocity : (velocity > 0.0f ? 0.8f : 0.0f);
@@ -12,13 +13,16 @@ void VoicePanFactors(float expression1, float *left, float *right) {
   *right = expression1 < 0.0f ? 1.0f + expression1 : 1.0f;
 }
 
+// Drive and warm colouring, eight samples at a time; the buses hold 32 samples, so a short
+// sub-block's last group reads the zeros past its end.
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
-  for (int j = 0; j < n; j++) {
-    float h = samples[j] * driveGain;
-    h = h < -50.0f ? -50.0f : (h > 50.0f ? 50.0f : h);
-    float e = FastExp2(h);
-    float t = (e - 1.0f) / (e + 1.0f);
-    samples[j] = (FastSin(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
+  for (int j = 0; j < n; j += 8) {
+    Lanes h = LoadLanes(samples + j) * driveGain;
+    h = Select(h < -50.0f, Splat<Lanes>(-50.0f), h);
+    h = Select(h > 50.0f, Splat<Lanes>(50.0f), h);
+    Lanes e = FastExp2(h);
+    Lanes t = (e - 1.0f) / (e + 1.0f);
+    StoreLanes(samples + j, (FastSin(1.3f * t) * warm + t * (1.0f - warm)) * makeUp);
   }
 }
 

@@ -24,6 +24,6 @@ float VoiceAmpGain(float ampGain, bool velocityToAmp, float velocity);
 // Pan factors from expression 1 (e): the left side falls for e > 0, the right for e < 0.
 void VoicePanFactors(float expression1, float *left, float *right);
 
-// Filters and shapes the buses (changed in place) and adds the voice into mixLeft and mixRight.
+// Filters and shapes the buses (changed in place; each holds 32 samples, zero past n) and adds the voice into mixLeft and mixRight.
 void VoiceOutputMix(const VoiceOutputSetup *setup, FilterState *filter, float *filterLeft, float *filterRight,
                     const float *directLeft, const float *directRight, float *mixLeft, float *mixRight, int n);
