@@ -112,7 +112,7 @@ struct Output {
 
 bool IsLineSpace(char c) { return c == '\n' || c == '\r' || c == ' '; }
 
-// A key that would not read back as the same key, or a value that would split its line.
+// False for a key that would not read back as the same key, or a value that would split its line.
 bool SettingsStorable(const char *key, const char *value) {
   return key[0] && key[0] != ';' && key[0] != '[' && !IsLineSpace(key[0]) && !strpbrk(key, "=\n") &&
          !strchr(value, '\n');
