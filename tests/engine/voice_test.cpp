@@ -97,6 +97,7 @@ TEST(Voice, GlidesFromTheHeldKeyInAStraightLineOfCents) {
   synth.Set(P_Osc1Wave, Option(0));
   synth.Set(P_MstMono, 1.0f);
   synth.Set(P_PortaTime, 0.2f / 0.3888f);  // 0.2 s
+  synth.Set(P_DlyEnbl, 0.0f);  // the voice alone: the initial patch's echoes would blur the pitch
   synth.Midi(0x90, 60, 100);
   RenderLeft(synth, 0.3);
   synth.Midi(0x90, 72, 100);
