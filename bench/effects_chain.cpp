@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-// Measured on the AVX2 variant, the one the performance targets name.
+// Measured on the AVX2 variant, the one the performance targets name (the generic one elsewhere).
+#if defined(__x86_64__)
 #define ENGINE_NS engine_avx2
+#define BENCH_NEEDS_AVX2 1
+#else
+#define ENGINE_NS engine_generic
+#define BENCH_NEEDS_AVX2 0
+#endif
 #include "engine/dsp/effects.h"
 #include "engine/parameters.h"
 
@@ -26,10 +32,12 @@ void SetAllEffectsOn(float *p) {
 }
 
 void BM_EffectsChainPerSample(benchmark::State &state) {
+#if BENCH_NEEDS_AVX2
   if (!__builtin_cpu_supports("avx2")) {
     state.SkipWithError("the processor has no AVX2");
     return;
   }
+#endif
   SynthVoiceState *fx = static_cast<SynthVoiceState *>(calloc(1, sizeof(SynthVoiceState)));
   float params[185] = {};
   SetAllEffectsOn(params);
