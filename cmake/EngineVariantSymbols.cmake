@@ -15,9 +15,8 @@ foreach(entry ${VARIANTS})
     foreach(line ${lines})
       if(line MATCHES "^[0-9a-fA-F]* ([A-Zu]) (.*)$")
         set(name "${CMAKE_MATCH_2}")
-        # AddressSanitizer marks each global with an ODR indicator that nm cannot demangle.
-        if(NOT name MATCHES "^(engine_${variant}::|guard variable for engine_${variant}::)" AND
-           NOT name MATCHES "^__odr_asan\\._ZN[0-9]+engine_${variant}[0-9]")
+        # AddressSanitizer marks each global variable with an "__odr_asan." twin of its mangled name.
+        if(NOT name MATCHES "^(engine_${variant}::|guard variable for engine_${variant}::|__odr_asan\\._ZN[0-9]+engine_${variant}[0-9])")
           string(APPEND failures "  ${variant}: ${name}\n")
         endif()
       endif()
