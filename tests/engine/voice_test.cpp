@@ -196,6 +196,18 @@ TEST(Voice, VelocityToAmp) {
   EXPECT_NEAR(level(false, 127) / level(true, 127), 0.8, 1e-3);
 }
 
+TEST(Voice, AVoiceStartedWithoutASampleRateLeavesTheScopeUsable) {
+  TestSynth synth(0.0f);
+  StatusSet(synth.synth().status->scopeCapture, 1);
+  synth.Midi(0x90, 60, 100);
+  synth.Render(64);
+  synth.synth().sampleRate = 48000.0f;
+  synth.Render(256);
+  SynthVoiceState *state = synth.synth().renderState;
+  EXPECT_TRUE(std::isfinite(state->scopePhases[0]));
+  EXPECT_TRUE(std::isfinite(state->scopePhases[1]));
+}
+
 TEST(Voice, SilentOscillatorKeepsItsPhases) {
   TestSynth synth;
   synth.Set(P_Osc1Vol, 0.0f);
