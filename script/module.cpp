@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "script/checker.h"
 #include "script/diagnostics.h"
 #include "script/parser.h"
 #include "script/scopes.h"
@@ -20,7 +21,8 @@ bool ScriptLoadModule(ExecutionContext *context, ScriptModule *module, Tokenizer
     return false;
   }
   module->root = root;
-  if (!ASTSetScopes(tokenizer, context, root, nullptr) || !ASTLookupTypeIdentifiers(tokenizer, root)) {
+  if (!ASTSetScopes(tokenizer, context, root, nullptr) || !ASTLookupTypeIdentifiers(tokenizer, root) ||
+      !ASTSetTypes(tokenizer, root) || !ASTCheckForReturnStatements(tokenizer, root)) {
     ASTFreeScopes(root);
     module->root = nullptr;
     return false;

@@ -110,7 +110,7 @@ const char *const kAccepted[] = {
     "err[int] F() { return new err[int] \"CODE\"; }",
     "void F() { int a; a += 1; a -= 1; a *= 2; a /= 2; }",
     "void F() { int a; int b; a, b = T(); }\ntuple[int, int] T() { return 1, 2; }",
-    "void F() { if err[int] x in F2() { } else if true { } else { } }\nerr[int] F2() { return 1; }",
+    "void F() { if int x in F2() { } else if true { } else { } }\nerr[int] F2() { return 1; }",
     "struct S { int a; str b; };\nvoid F() { S s = [a = 1, b = \"x\"]; int[str] m = [\"k\" = 1]; int[] l = [1, 2]; }",
     "inttype E { A = 1; B = 2 << 3; };\ninttype E2 : E { C = 3; };\nhandletype H;\nhandletype H2 : H;",
     "functype int Fn(int a);\nvoid F(Fn f) { f:curry(1):discard(); }",
