@@ -29,7 +29,9 @@ FileHandle FileOpenCounted(const WideChar *path, int flags) {
   if (!FileFaultInjected(kFileOperationOpen, narrow)) {
     handle = open(narrow, flags | O_CLOEXEC, 0644);
   }
+  int openError = errno;  // callers may ask why the open failed
   free(narrow);
+  errno = openError;
   if (handle >= 0) outstandingFileHandleCount.fetch_add(1);
   return handle;
 }
