@@ -69,3 +69,8 @@ void UIDrawBitmapFrame(Bitmap *canvas, const Bitmap *image, int32_t x, int32_t y
 // Copies the bitmap's pixels under a rectangle in units to the same canvas pixels (the bitmap taken as
 // placed at the canvas origin), to restore a background.
 void UIDrawBitmapPart(Bitmap *canvas, const Bitmap *image, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Anti-aliased filled polygon (non-zero rule) of `count` points given as x, y pairs in pixels.
+void UIDrawPolygon(Bitmap *canvas, const float *points, uint32_t count, uint32_t colour);
+// Anti-aliased open polyline of `lineWidth` pixels, with bevel joins and butt ends.
+void UIDrawPolyline(Bitmap *canvas, const float *points, uint32_t count, uint32_t colour, float lineWidth);

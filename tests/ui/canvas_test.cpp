@@ -198,3 +198,42 @@ TEST(Rectangle, Helpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasPolygon, FillsWithExactCoverageOnAnOpaqueCanvas) {
+  TestCanvas canvas(8, 8);
+  // A square over pixels 2..5 with its right edge through the middle of column 5.
+  const float square[] = {2, 2, 5.5f, 2, 5.5f, 6, 2, 6};
+  UIDrawPolygon(&canvas.bitmap, square, 4, white);
+  EXPECT_EQ(canvas.At(2, 2), white);
+  EXPECT_EQ(canvas.At(4, 5), white);
+  EXPECT_EQ(canvas.At(1, 3), black);
+  EXPECT_EQ(canvas.At(6, 3), black);
+  uint32_t half = canvas.At(5, 3);
+  EXPECT_EQ(half >> 24, 0xFFu);  // the canvas stays opaque
+  EXPECT_NEAR((int)(half & 0xFF), 128, 2);
+
+  TestCanvas translucent(4, 4);
+  const float all[] = {0, 0, 4, 0, 4, 4, 0, 4};
+  UIDrawPolygon(&translucent.bitmap, all, 4, 0x80FFFFFF);
+  EXPECT_NEAR((int)(translucent.At(1, 1) & 0xFF), 128, 2);
+  TestCanvas untouched(4, 4);
+  UIDrawPolygon(&untouched.bitmap, all, 4, 0x00FFFFFF);
+  UIDrawPolygon(&untouched.bitmap, all, 2, white);  // a line encloses nothing
+  EXPECT_EQ(untouched.pixels, std::vector<uint32_t>(16, black));
+}
+
+TEST(CanvasPolygon, PolylineIsOpenWithButtEnds) {
+  TestCanvas canvas(10, 6);
+  const float line[] = {1, 3, 9, 3, 9, 3.05f};  // the last point is within 0.1 pixel: dropped
+  UIDrawPolyline(&canvas.bitmap, line, 3, white, 2);
+  EXPECT_EQ(canvas.At(1, 2), white);
+  EXPECT_EQ(canvas.At(8, 3), white);
+  EXPECT_EQ(canvas.At(0, 2), black);  // butt end: nothing before the first point
+  EXPECT_EQ(canvas.At(9, 2), black);
+  EXPECT_EQ(canvas.At(4, 1), black);
+  EXPECT_EQ(canvas.At(4, 4), black);
+}
+
+}  // namespace
