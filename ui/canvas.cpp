@@ -54,15 +54,15 @@ void BlendWhole(Bitmap *canvas, int64_t px, int64_t py, const uint32_t *pixels, 
 
 void RoundedCorner(Bitmap *canvas, const PixelArea &square, int32_t centreX, int32_t centreY, int32_t radius,
                    uint32_t colour) {
-  int32_t outer = (radius + 1) * (radius + 1), inner = (radius - 1) * (radius - 1);
+  int64_t outer = (int64_t)(radius + 1) * (radius + 1), inner = (int64_t)(radius - 1) * (radius - 1);
   uint32_t alpha = colour >> 24;
   for (int32_t y = square.top; y < square.bottom; y++) {
     for (int32_t x = square.left; x < square.right; x++) {
-      int32_t dx = x - centreX, dy = y - centreY;
-      int32_t squared = dx * dx + dy * dy;
+      int64_t dx = x - centreX, dy = y - centreY;
+      int64_t squared = dx * dx + dy * dy;
       if (squared > outer) continue;
       uint32_t *pixel = canvas->pixels + (uint64_t)y * canvas->width + x;
-      float distance = sqrtf((dx + 0.5f) * (dx + 0.5f) + (dy + 0.5f) * (dy + 0.5f));
+      float distance = sqrtf((float)((dx + 0.5) * (dx + 0.5) + (dy + 0.5) * (dy + 0.5)));
       if (squared < inner || distance < radius - 0.5f) {
         UIBlendPixel(pixel, colour);
       } else if (distance < radius + 0.5f) {
