@@ -167,8 +167,7 @@ int32_t UIDrawGlyph(Bitmap *canvas, const uint8_t *pack, const uint8_t *glyphTab
 
 namespace {
 
-template <typename Cell>
-void DrawString(Bitmap *canvas, const Cell *text, int32_t x, int32_t y, int32_t width, int32_t height,
+void DrawString(Bitmap *canvas, const char *text, int32_t x, int32_t y, int32_t width, int32_t height,
                 uint32_t colour, int32_t alignment, int32_t style, const UIRectangle *clip) {
   UIFont font = UIFontSelect(style);
   if (!text || !font.glyphTable) return;
