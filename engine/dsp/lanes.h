@@ -58,7 +58,13 @@ static inline void StoreLanes(float *p, Lanes v) {
   for (int i = 0; i < 8; i++) p[i] = v[i];
 }
 
-// The eight values summed in a fixed tree order, the same in every processor variant.
-static inline float SumLanes(Lanes v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+typedef float HalfLanes __attribute__((vector_size(16)));
+
+// The eight values summed in a fixed order, the same in every processor variant: the two halves
+// first, then pairs, which maps onto a few shuffles and adds.
+static inline float SumLanes(Lanes v) {
+  HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  return (h[0] + h[2]) + (h[1] + h[3]);
+}
 
 }  // namespace ENGINE_NS

@@ -8,12 +8,6 @@
 
 namespace ENGINE_NS {
 
-const float LFOSyncTable[27] = {
-    32.0f, 24.0f, 64.0f / 3.0f, 16.0f, 12.0f, 32.0f / 3.0f, 8.0f, 6.0f, 16.0f / 3.0f,
-    4.0f, 3.0f, 8.0f / 3.0f, 2.0f, 1.5f, 4.0f / 3.0f, 1.0f, 0.75f, 2.0f / 3.0f,
-    0.5f, 0.375f, 1.0f / 3.0f, 0.25f, 0.1875f, 1.0f / 6.0f, 0.125f, 0.09375f, 1.0f / 12.0f,
-};
-
 static float ShapeValue(const LFOState *lfo, int32_t shape) {
   float phase = lfo->phase;
   switch (shape) {

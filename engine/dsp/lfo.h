@@ -20,7 +20,11 @@ enum LFOShape : int32_t {
 };
 
 // Cycle lengths in beats by tempo-sync index 0 (8/1) to 26 (1/32T).
-extern const float LFOSyncTable[27];
+static constexpr float LFOSyncTable[27] = {
+    32.0f, 24.0f, 64.0f / 3.0f, 16.0f, 12.0f, 32.0f / 3.0f, 8.0f, 6.0f, 16.0f / 3.0f,
+    4.0f, 3.0f, 8.0f / 3.0f, 2.0f, 1.5f, 4.0f / 3.0f, 1.0f, 0.75f, 2.0f / 3.0f,
+    0.5f, 0.375f, 1.0f / 3.0f, 0.25f, 0.1875f, 1.0f / 6.0f, 0.125f, 0.09375f, 1.0f / 12.0f,
+};
 
 // Advances by `frames` samples; writes the value before the step as 0..1 and as -1..1, both faded in.
 void LFOStep(LFOState *lfo, const LFOParameters *parameters, bool sync, int32_t shape, float *unipolar,

@@ -75,7 +75,10 @@ float ModulationRun(ModulationState *modulation, bool released, int n, const Mod
   for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) {
     int s = sources[i], d = destinations[i];
     if (s < 0 || d < 0) continue;
-    parameters[d] = Clamp01(parameters[d] + (2.0f * modulation->routeAmounts[i] - 1.0f) * source[s]);
+    float value = parameters[d] + (2.0f * modulation->routeAmounts[i] - 1.0f) * source[s];
+    // An infinite source (the key pitch of a Master Octave of 0) times an amount of 0 is NaN, which
+    // must never reach a parameter.
+    parameters[d] = value == value ? Clamp01(value) : parameters[d];
     *modified = true;
   }
   return before[AMP_ENVELOPE];

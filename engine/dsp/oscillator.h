@@ -20,7 +20,10 @@ enum OscillatorWaveform : int32_t {
 };
 
 // Relative frequency offsets of the eight unison lanes.
-extern const float UnisonDetuneTable[ENGINE_UNISON_LANES];
+static constexpr float UnisonDetuneTable[ENGINE_UNISON_LANES] = {
+    0.0f, 0.0628843903541565f, -0.06216537952423096f, 0.110023133456707f, -0.10745242238044739f,
+    0.019523559138178825f, -0.01991220936179161f, 0.0f,
+};
 
 // Everything an oscillator needs for one sub-block, worked out once from the parameters.
 struct OscillatorSetup {

@@ -2,6 +2,7 @@
 
 #include "tests/engine/dsp_generic.h"
 
+#include <limits>
 #include <vector>
 
 #include "tests/engine/voice_params_fixture.h"
@@ -94,6 +95,26 @@ TEST(Modulation, SourcesOfTheMatrix) {
     bool modified = false;
     ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
     EXPECT_FLOAT_EQ(p[40], c.expected) << "source " << c.source;
+  }
+}
+
+TEST(Modulation, AnInfiniteSourceNeverMakesAParameterNaN) {
+  // The key pitch of a Master Octave of 0 is minus infinity; an amount of 0.5 multiplies it by 0.
+  for (float amount : {0.5f, 0.0f, 1.0f}) {
+    std::vector<float> p = InitialVoiceParams();
+    p[P_MtxSrc1] = OptionValue(6);
+    p[P_MtxDest1] = OptionValue(P_FltRes);
+    p[P_MtxAmt1] = amount;
+    int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
+    ModulationDecodeRoutes(p.data(), sources, destinations);
+    ModulationState state{};
+    ModulationCopyParameters(&state, p.data());
+    state.keyPitch = -std::numeric_limits<float>::infinity();
+    ModulationInputs inputs{p.data(), 0, 0, kRate, kRate / 2};
+    bool modified = false;
+    ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
+    EXPECT_GE(p[P_FltRes], 0.0f) << amount;
+    EXPECT_LE(p[P_FltRes], 1.0f) << amount;
   }
 }
 

@@ -167,3 +167,31 @@ TEST(DevEngine, ParamsAndFormat) {
   EXPECT_EQ(Execute(Dev("format Nope 0.5")).status, 1);
   EXPECT_EQ(Execute(Dev("format MstVol loud")).status, 1);
 }
+
+TEST(DevEngine, RenderTakesAPatchFileAndRefusesABrokenOne) {
+  TempFolder folder;
+  std::string midi = folder.File("song.mid"), wav = folder.File("out.wav");
+  WriteMidi(midi, 1);
+  // Patch files made with python: the header, a name, 4000 values, the reserved word and a sample
+  // reference; then the same with a wrong magic, a newer version and a missing reference.
+  const char *script = R"PY(
+import struct, sys
+folder = sys.argv[1]
+def patch(magic, version, reference):
+    values = struct.pack('<4000f', *([0.5] * 4000))
+    return struct.pack('<QQ', magic, version) + b'bass'.ljust(100, b'\0') + values + b'\0' * 4 + reference
+good = 0xcd4e45aee0664b82
+ref = b'\x01' + struct.pack('<Q', 0x93BDEE399AF80BD6)
+open(folder + '/good.synthpatch', 'wb').write(patch(good, 23, ref))
+open(folder + '/magic.synthpatch', 'wb').write(patch(good + 1, 23, ref))
+open(folder + '/version.synthpatch', 'wb').write(patch(good, 24, ref))
+open(folder + '/short.synthpatch', 'wb').write(patch(good, 23, b''))
+)PY";
+  folder.Write("patches.py", script);
+  ASSERT_EQ(system(("python3 '" + folder.File("patches.py") + "' '" + folder.path + "'").c_str()), 0);
+  std::string base = "render --midi '" + midi + "' --out '" + wav + "' --patch '" + folder.path;
+  EXPECT_EQ(Execute(Dev(base + "/good.synthpatch'")).status, 0);
+  for (const char *name : {"magic", "version", "short", "missing"}) {
+    EXPECT_EQ(Execute(Dev(base + "/" + name + ".synthpatch'")).status, 1) << name;
+  }
+}
