@@ -1,6 +1,7 @@
 #include "engine/sample_loader.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,20 +24,26 @@ uint32_t ReadU32(const uint8_t *p) { return p[0] | (uint32_t)p[1] << 8 | (uint32
 uint64_t ReadU64(const uint8_t *p) { return ReadU32(p) | (uint64_t)ReadU32(p + 4) << 32; }
 
 // The record of a raw zone: it matches every key and velocity.
-SampleZoneRecord RawZoneRecord() {
+void SetRawZoneRecord(SampleZone *zone) {
   SampleZoneRecord record = {};
   record.minimumPitch = -120000;
   record.maximumPitch = 120000;
   record.minimumVelocity = -2;
   record.maximumVelocity = 2;
-  return record;
+  memcpy(zone->record, &record, sizeof record);
+}
+
+float RecordRootPitch(const SampleZone *zone) {
+  float rootPitch;
+  memcpy(&rootPitch, zone->record + offsetof(SampleZoneRecord, rootPitch), sizeof rootPitch);
+  return rootPitch;
 }
 
 SampleZone *AppendZone(SampleZoneSet *job) {
-  SampleZone *zones = (SampleZone *)realloc(job->zones, (job->zoneCount + 1) * sizeof(SampleZone));
+  SampleZone *zones = (SampleZone *)realloc(job->zones, (job->count + 1) * sizeof(SampleZone));
   if (!zones) return nullptr;
   job->zones = zones;
-  SampleZone *zone = &zones[job->zoneCount++];
+  SampleZone *zone = &zones[job->count++];
   memset(zone, 0, sizeof *zone);
   return zone;
 }
@@ -60,7 +67,7 @@ bool LoadFromLibrary(SampleZoneSet *job, const char *fileName, bool *parsed) {
 }  // namespace
 
 void SampleDataFree(SampleZoneSet *set) {
-  for (uint64_t i = 0; i < set->zoneCount; i++) {
+  for (uint64_t i = 0; i < set->count; i++) {
     free(set->zones[i].channels[0].data);
     free(set->zones[i].channels[1].data);
   }
@@ -84,9 +91,9 @@ bool SampleZoneDecode(SampleZoneSet *, SampleZone *zone, const uint8_t *body, ui
   zone->stereo = channels == 2;
   zone->loopStart = (float)loopStart;
   zone->loopEnd = (float)loopEnd;
-  float playbackRate = (float)rate / exp2f(zone->record.rootPitch / 1200.0f);
+  float playbackRate = (float)rate / exp2f(RecordRootPitch(zone) / 1200.0f);
   if (rootKey >= 15 && rootKey <= 150) playbackRate /= exp2f((float)rootKey / 12.0f - 5.0f);
-  zone->playbackRate = playbackRate;
+  zone->rate = playbackRate;
 
   uint64_t length = (uint64_t)loopEnd + kGuardFrames;
   const uint8_t *samples = body + kSampleZoneBodyHeaderSize;
@@ -120,7 +127,7 @@ bool SampleFileParse(SampleZoneSet *job, const uint8_t *bytes, uint64_t size) {
   if (ReadU64(bytes) != kSampleZoneRecordMagic) {
     SampleZone *zone = AppendZone(job);
     if (!zone) return false;
-    zone->record = RawZoneRecord();
+    SetRawZoneRecord(zone);
     return SampleZoneDecode(job, zone, bytes, size, &consumed, true);
   }
   uint64_t position = 0;
@@ -128,8 +135,8 @@ bool SampleFileParse(SampleZoneSet *job, const uint8_t *bytes, uint64_t size) {
     if (size - position < sizeof(SampleZoneRecord)) return false;
     SampleZone *zone = AppendZone(job);
     if (!zone) return false;
-    memcpy(&zone->record, bytes + position, sizeof(SampleZoneRecord));
-    if (zone->record.magic != kSampleZoneRecordMagic) return false;
+    memcpy(zone->record, bytes + position, sizeof(SampleZoneRecord));
+    if (ReadU64(zone->record) != kSampleZoneRecordMagic) return false;
     position += sizeof(SampleZoneRecord);
     if (!SampleZoneDecode(job, zone, bytes + position, size - position, &consumed, false)) return false;
     position += consumed;
@@ -156,7 +163,7 @@ void SampleLoaderThread(void *user) {
     uint64_t size;
     if (FactoryFileFind(factoryPath, &data, &size)) parsed = SampleFileParse(job, data, size);
   }
-  job->loadedSuccessfully = parsed;
+  job->loaded = parsed;
   // Reported here rather than at the take-over, so that the audio thread never prints.
   fputs(parsed ? "sample ready\n" : "sample error\n", stdout);
   fflush(stdout);

@@ -1,16 +1,18 @@
 // The sample loader: turns a sample file (one raw zone body, or a sequence of zone records each followed
-// by a body) into decoded `SampleZone`s, on a thread of its own so that the audio thread never waits on a
-// file. The sample file format is the importer's (runtime/wav_decode.h).
+// by a body) into the decoded zones of engine/render_state.h, on a thread of its own so that the audio
+// thread never waits on a file. The sample file format is the importer's (runtime/wav_decode.h).
 //
 // A zone's channel buffers hold loop end + 5 frames: the frames up to the loop end, then 5 guard frames
-// repeating the loop from its start, so that interpolation across the loop point needs no test.
+// repeating the loop from its start, so that interpolation across the loop point needs no test. A zone
+// needs a loop end of at least 5 frames; samples that are not finite are read as 0.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/render_state.h"
 #include "runtime/thread.h"
 
-// The 64-byte record ahead of each zone body in a multi-zone file.
+// The 64-byte record ahead of each zone body in a multi-zone file (SampleZone.record holds its bytes).
 struct SampleZoneRecord {
   uint64_t magic;  // kSampleZoneRecordMagic
   uint64_t reserved0;
@@ -23,29 +25,7 @@ struct SampleZoneRecord {
   float rootPitch;                // cents: (root note - 60) x 100
   uint64_t reserved2;
 };
-static_assert(sizeof(SampleZoneRecord) == 64, "the zone record is 64 bytes in the file");
-
-struct SampleChannelBuffer {
-  float *data;
-  float startOffset;  // 0
-  int32_t length;     // loop end + 5
-};
-
-struct SampleZone {
-  float playbackRate;  // frames per second, after the root adjustments
-  float loopStart;
-  float loopEnd;
-  SampleChannelBuffer channels[2];
-  SampleZoneRecord record;
-  uint8_t stereo;
-};
-
-struct SampleZoneSet {
-  SampleZone *zones;
-  uint64_t zoneCount;
-  uint64_t identifier;
-  uint8_t loadedSuccessfully;
-};
+static_assert(sizeof(SampleZoneRecord) == sizeof(SampleZone::record), "the zone record is 64 bytes in the file");
 
 // One per instance, created zero-filled on first use. While the thread runs it owns `job` and
 // `retired`; the audio thread reads them only after the thread has returned and been joined.

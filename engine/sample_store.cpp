@@ -1,5 +1,10 @@
 #include "engine/sample_store.h"
 
+#include <cstdlib>
+
+#include "engine/instance.h"
+#include "engine/status.h"
+
 namespace {
 
 // Hands zones over to the next loader run, which frees them off the audio thread.
@@ -15,7 +20,17 @@ void RetireZones(SampleLoader *loader, SampleZoneSet *zones) {
   *zones = {};
 }
 
+SampleLoader *SampleLoaderEnsure(SynthInstance *instance) {
+  if (!instance->sampleLoader) instance->sampleLoader = (SampleLoader *)calloc(1, sizeof(SampleLoader));
+  return instance->sampleLoader;
+}
+
 }  // namespace
+
+uint64_t SampleStoreWantedIdentifier(const SynthInstance *instance) {
+  if (instance->status && StatusGet(instance->status->importMarker) == 1) return 1;
+  return instance->sampleReference ? *instance->sampleReference : 0;
+}
 
 bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_t wanted, int32_t *status,
                             bool *tookOver) {
@@ -25,21 +40,28 @@ bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_
   bool result = true;
   if (wanted != loaded->identifier) {
     RetireZones(loader, loaded);
+    *tookOver = true;
     if (wanted == 0) {
-      *status = kSampleStatusNone;
+      *status = SAMPLE_STATUS_NONE;
     } else if (loader->finishedAtUpdate && loader->job.identifier == wanted) {
       ThreadFree(thread);
       *loaded = loader->job;
       loader->job = {};
-      *status = loaded->loadedSuccessfully ? kSampleStatusReady : kSampleStatusError;
-      *tookOver = true;
-    } else {
-      if (!ThreadIsStarted(thread)) {
-        loader->job.identifier = wanted;
-        ThreadStart(thread, SampleLoaderThread, loader);
-      }
-      *status = kSampleStatusLoading;
+      *status = loaded->loaded ? SAMPLE_STATUS_READY : SAMPLE_STATUS_ERROR;
+    } else if (ThreadIsStarted(thread)) {
+      // A run for another sample is left to finish; its result is discarded below at a later update.
+      *status = SAMPLE_STATUS_LOADING;
       result = false;
+    } else {
+      loader->job.identifier = wanted;
+      if (ThreadStart(thread, SampleLoaderThread, loader)) {
+        *status = SAMPLE_STATUS_LOADING;
+        result = false;
+      } else {
+        loader->job = {};
+        loaded->identifier = wanted;
+        *status = SAMPLE_STATUS_ERROR;
+      }
     }
   }
   // A finished job for another identifier is discarded; its zones go with the retired ones.
@@ -50,11 +72,37 @@ bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_
   return result;
 }
 
-void SampleLoaderStop(SampleLoader *loader) {
+bool SampleStoreUpdate(SynthInstance *instance) {
+  SynthVoiceState *state = SynthVoiceStateEnsure(instance);
+  SampleLoader *loader = SampleLoaderEnsure(instance);
+  if (!state || !loader) return true;
+  int32_t status = instance->status ? StatusGet(instance->status->sampleStatus) : SAMPLE_STATUS_NONE;
+  bool changed;
+  bool result = SampleStoreUpdateZones(loader, &state->sample, SampleStoreWantedIdentifier(instance), &status,
+                                       &changed);
+  if (instance->status) StatusSet(instance->status->sampleStatus, status);
+  if (changed) {
+    // Voices choose their zone in the new set (and restart the sample); the old zones are gone.
+    state->playingZone = nullptr;
+    for (SynthVoice &voice : state->voices) voice.zoneChosen = 0;
+  }
+  return result;
+}
+
+void SampleLoaderDestroy(SynthInstance *instance) {
+  SampleLoader *loader = instance->sampleLoader;
+  if (!loader) return;
   if (ThreadIsStarted(&loader->thread)) {
     ThreadJoin(&loader->thread);
     ThreadFree(&loader->thread);
   }
   SampleDataFree(&loader->job);
   SampleDataFree(&loader->retired);
+  free(loader);
+  instance->sampleLoader = nullptr;
+}
+
+void SampleLoaderJoin(SynthInstance *instance) {
+  SampleLoader *loader = instance->sampleLoader;
+  if (loader && ThreadIsStarted(&loader->thread)) ThreadJoin(&loader->thread);
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -32,6 +31,16 @@ std::map<std::string, Entry> List(const std::string &pattern) {
   return entries;
 }
 
+// "YYYY/MM/DD, hh:mm", with '9' standing for any digit in the pattern.
+bool MatchesDate(const std::string &date) {
+  const std::string pattern = "9999/99/99, 99:99";
+  if (date.size() != pattern.size()) return false;
+  for (size_t i = 0; i < date.size(); i++) {
+    if (pattern[i] == '9' ? !isdigit(static_cast<unsigned char>(date[i])) : date[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(Directory, ListsFilesFoldersAndTheirDates) {
@@ -50,9 +59,7 @@ TEST(Directory, ListsFilesFoldersAndTheirDates) {
   EXPECT_FALSE(entries["sub"].isFile);
   EXPECT_TRUE(entries["patch.synthpatch"].isFile);
   EXPECT_TRUE(entries[longName].isFile);
-  EXPECT_TRUE(std::regex_match(entries["patch.synthpatch"].date,
-                               std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2}, [0-9]{2}:[0-9]{2}")))
-      << entries["patch.synthpatch"].date;
+  EXPECT_TRUE(MatchesDate(entries["patch.synthpatch"].date)) << entries["patch.synthpatch"].date;
   // A link to nothing cannot be queried: neither kind, no date.
   EXPECT_FALSE(entries["dangling"].isFile);
   EXPECT_FALSE(entries["dangling"].isFolder);

@@ -1,0 +1,127 @@
+// Engine messages: the patch's sample reference and the render state's life.
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/dsp/effects.h"
+#include "engine/dsp/render.h"
+#include "engine/sample_store.h"
+
+namespace ENGINE_NS {
+
+namespace {
+
+constexpr uint64_t DEFAULT_SAMPLE_IDENTIFIER = 0x93BDEE399AF80BD6ull;
+
+void SampleReferenceFree(SynthInstance *instance) {
+  free(instance->sampleReference);
+  instance->sampleReference = nullptr;
+}
+
+void SampleReferenceCreate(SynthInstance *instance, uint64_t identifier) {
+  SampleReferenceFree(instance);
+  instance->sampleReference = (uint64_t *)malloc(sizeof(uint64_t));
+  if (instance->sampleReference) *instance->sampleReference = identifier;
+}
+
+void SampleReferenceWrite(SynthInstance *instance, SynthStream *stream) {
+  uint8_t bytes[9] = {0};
+  size_t length = 1;
+  if (instance->sampleReference) {
+    uint64_t identifier = *instance->sampleReference;
+    bytes[0] = 1;
+    for (int i = 0; i < 8; i++) bytes[1 + i] = (uint8_t)(identifier >> (8 * i));
+    length = 9;
+  }
+  stream->error = !stream->write(stream->user, bytes, length);
+}
+
+// Repeats the sample store update, joining the loader between attempts, until the sample is in place.
+void WaitForSample(SynthInstance *instance) {
+  while (!SampleStoreUpdate(instance)) SampleLoaderJoin(instance);
+}
+
+void SampleReferenceRead(SynthInstance *instance, bool wait, SynthStream *stream) {
+  SampleReferenceFree(instance);
+  stream->error = 1;
+  uint8_t hasSample = 0;
+  if (!stream->read(stream->user, &hasSample, 1) || hasSample != 1) return;
+  uint8_t bytes[8];
+  if (!stream->read(stream->user, bytes, 8)) return;
+  uint64_t identifier = 0;
+  for (int i = 0; i < 8; i++) identifier |= (uint64_t)bytes[i] << (8 * i);
+  SampleReferenceCreate(instance, identifier);
+  if (!instance->sampleReference) return;
+  stream->error = 0;
+  if (wait) WaitForSample(instance);
+}
+
+void RenderStateFree(SynthInstance *instance) {
+  if (SynthVoiceState *state = instance->renderState) {
+    SynthRenderStateReset(state, true);
+    free(state);
+    instance->renderState = nullptr;
+  }
+  SampleLoaderDestroy(instance);
+}
+
+// The render state's memory image, without the addresses it holds: pointers are written as 0 and
+// nothing they point to is written.
+void RenderStateWrite(SynthInstance *instance, SynthStream *stream) {
+  const SynthVoiceState *state = instance->renderState;
+  if (!state) return;
+  SynthVoiceState *image = (SynthVoiceState *)malloc(sizeof *image);
+  if (!image) {
+    stream->error = 1;
+    return;
+  }
+  memcpy(image, state, sizeof *image);
+  for (SynthVoice &voice : image->voices) voice.note = nullptr;
+  image->sample.zones = nullptr;
+  image->playingZone = nullptr;
+  for (DelayLine &line : image->delay.lines) line.data = nullptr;
+  for (DelayLine &line : image->reverb.predelay) line.data = nullptr;
+  for (DelayLine &line : image->reverb.reverb.lines) line.data = nullptr;
+  stream->error = !stream->write(stream->user, image, sizeof *image);
+  free(image);
+}
+
+}  // namespace
+
+int SynthHandleMessage(SynthInstance *instance, char opcode, bool flag, SynthStream *stream) {
+  switch (opcode) {
+    case '>':
+      SampleReferenceCreate(instance, DEFAULT_SAMPLE_IDENTIFIER);
+      break;
+    case '?':
+      SampleReferenceFree(instance);
+      break;
+    case '@':
+      if (stream) SampleReferenceWrite(instance, stream);
+      break;
+    case 'A':
+      if (stream) {
+        SampleReferenceRead(instance, flag, stream);
+      } else {
+        SampleReferenceFree(instance);
+      }
+      break;
+    case 'B':
+      break;
+    case 'C':
+      RenderStateFree(instance);
+      break;
+    case 'D':
+      WaitForSample(instance);
+      break;
+    case 'E':
+      if (stream) RenderStateWrite(instance, stream);
+      break;
+    default:
+      // An opcode this engine does not know is a failure the caller can see.
+      if (stream) stream->error = 1;
+      break;
+  }
+  return 0;
+}
+
+}  // namespace ENGINE_NS
