@@ -24,18 +24,25 @@ uint32_t ReadU32(const uint8_t *p) { return p[0] | (uint32_t)p[1] << 8 | (uint32
 uint64_t ReadU64(const uint8_t *p) { return ReadU32(p) | (uint64_t)ReadU32(p + 4) << 32; }
 
 // The record of a raw zone: it matches every key and velocity.
+// The zone record (64 bytes ahead of each body of a multi-zone file) is kept as read; these are the
+// offsets of the fields the loader writes or reads.
+constexpr size_t kRecordSize = 64;
+constexpr size_t kRecordMinimumPitch = 16;  // f32 cents relative to note 60, then maximum pitch,
+                                            // minimum velocity and maximum velocity
+constexpr size_t kRecordRootPitch = 52;     // f32 cents
+static_assert(sizeof(SampleZone::record) == kRecordSize, "the zone record is 64 bytes in the file");
+
+// The record of a raw zone: it matches every key and velocity.
 void SetRawZoneRecord(SampleZone *zone) {
-  SampleZoneRecord record = {};
-  record.minimumPitch = -120000;
-  record.maximumPitch = 120000;
-  record.minimumVelocity = -2;
-  record.maximumVelocity = 2;
-  memcpy(zone->record, &record, sizeof record);
+  uint8_t record[kRecordSize] = {};
+  const float ranges[4] = {-120000, 120000, -2, 2};
+  memcpy(record + kRecordMinimumPitch, ranges, sizeof ranges);
+  memcpy(&zone->record, record, kRecordSize);
 }
 
 float RecordRootPitch(const SampleZone *zone) {
   float rootPitch;
-  memcpy(&rootPitch, zone->record + offsetof(SampleZoneRecord, rootPitch), sizeof rootPitch);
+  memcpy(&rootPitch, (const uint8_t *)&zone->record + kRecordRootPitch, sizeof rootPitch);
   return rootPitch;
 }
 
@@ -132,12 +139,12 @@ bool SampleFileParse(SampleZoneSet *job, const uint8_t *bytes, uint64_t size) {
   }
   uint64_t position = 0;
   while (position < size) {
-    if (size - position < sizeof(SampleZoneRecord)) return false;
+    if (size - position < kRecordSize) return false;
     SampleZone *zone = AppendZone(job);
     if (!zone) return false;
-    memcpy(zone->record, bytes + position, sizeof(SampleZoneRecord));
-    if (ReadU64(zone->record) != kSampleZoneRecordMagic) return false;
-    position += sizeof(SampleZoneRecord);
+    memcpy(&zone->record, bytes + position, kRecordSize);
+    if (ReadU64(bytes + position) != kSampleZoneRecordMagic) return false;
+    position += kRecordSize;
     if (!SampleZoneDecode(job, zone, bytes + position, size - position, &consumed, false)) return false;
     position += consumed;
   }

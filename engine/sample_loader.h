@@ -12,21 +12,6 @@
 #include "engine/render_state.h"
 #include "runtime/thread.h"
 
-// The 64-byte record ahead of each zone body in a multi-zone file (SampleZone.record holds its bytes).
-struct SampleZoneRecord {
-  uint64_t magic;  // kSampleZoneRecordMagic
-  uint64_t reserved0;
-  float minimumPitch;  // cents relative to note 60
-  float maximumPitch;
-  float minimumVelocity;  // 0..1
-  float maximumVelocity;
-  uint8_t reserved1[16];
-  uint32_t disablePitchTracking;  // bit 0: fixed pitch
-  float rootPitch;                // cents: (root note - 60) x 100
-  uint64_t reserved2;
-};
-static_assert(sizeof(SampleZoneRecord) == sizeof(SampleZone::record), "the zone record is 64 bytes in the file");
-
 // One per instance, created zero-filled on first use. While the thread runs it owns `job` and
 // `retired`; the audio thread reads them only after the thread has returned and been joined.
 struct SampleLoader {
