@@ -16,6 +16,11 @@ if(TAMSINE_SANITIZE)
   add_link_options(-fsanitize=${_san})
 endif()
 
+# Fuzz targets need the code under test instrumented for coverage, not only the target itself.
+if(TAMSINE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(Threads REQUIRED)
 
 # tamsine_library(NAME [SOURCES...]): a subsystem's static library. Without sources, every .cpp of

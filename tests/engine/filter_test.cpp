@@ -1,0 +1,112 @@
+#include "engine/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/engine/audio_measure.h"
+
+namespace {
+
+const float kRate = 48000.0f;
+// 40 × 537.5^v = 1 kHz
+const float kCutoff1k = static_cast<float>(std::log(25.0) / std::log(537.5));
+
+// Gain in dB of a sine at `hz` through the filter (after the transient has died).
+double GainAt(int32_t mode, double hz, float resonance = 0.0f) {
+  FilterState state{};
+  FilterCoefficients c = FilterCoefficientsCompute(kCutoff1k, resonance, 0.0f, 0.0f, kRate);
+  std::vector<float> x(24000);
+  for (size_t i = 0; i < x.size(); i++) x[i] = static_cast<float>(std::sin(2 * M_PI * hz * i / kRate));
+  for (size_t p = 0; p < x.size(); p += 32) FilterProcess(&state, &c, 0, mode, &x[p], 32);
+  std::vector<float> tail(x.begin() + 12000, x.end());
+  return Decibels(MeanPower(tail) / 0.5);
+}
+
+TEST(Filter, CutoffFollowsItsParameter) {
+  // Low-pass through two stages at resonance 0 is −12 dB at the cutoff (two −6 dB stages, k = 2).
+  EXPECT_NEAR(GainAt(3, 1000), -12.0, 0.3);
+  EXPECT_NEAR(GainAt(0, 1000), -6.0, 0.2);
+}
+
+struct ResponseCase {
+  const char *name;
+  int32_t mode;
+  double hz;
+  double minDb, maxDb;
+};
+
+TEST(Filter, Responses) {
+  const ResponseCase cases[] = {
+      {"low-pass passes lows", 0, 100, -0.2, 0.1},
+      {"low-pass cuts highs", 0, 8000, -38, -34},
+      {"high-pass cuts lows", 2, 100, -41, -39},
+      {"high-pass passes highs", 2, 10000, -0.2, 0.1},
+      {"band-pass peaks at the cutoff", 1, 1000, -6.2, -5.8},
+      {"band-pass cuts below", 1, 100, -20.5, -19.5},
+      {"band-pass cuts above", 1, 10000, -22, -20.5},
+      {"24 dB low-pass cuts harder", 3, 8000, -76, -68},
+      {"24 dB high-pass cuts harder", 5, 100, -82, -78},
+      {"24 dB band-pass", 4, 100, -41, -39},
+  };
+  for (const ResponseCase &c : cases) {
+    double db = GainAt(c.mode, c.hz);
+    EXPECT_GE(db, c.minDb) << c.name;
+    EXPECT_LE(db, c.maxDb) << c.name;
+  }
+}
+
+TEST(Filter, TwelveAgainstTwentyFourDecibelsPerOctave) {
+  double single = GainAt(0, 4000) - GainAt(0, 8000);
+  double dual = GainAt(3, 4000) - GainAt(3, 8000);
+  EXPECT_NEAR(single, 12.0, 1.5);
+  EXPECT_NEAR(dual, 24.0, 3.0);
+}
+
+TEST(Filter, ResonanceRaisesTheCutoff) {
+  EXPECT_GT(GainAt(0, 1000, 1.0f), 12.0);
+  EXPECT_LT(GainAt(0, 1000, 1.0f), 16.0);  // k = 0.2: a gain of 1/k at the cutoff
+}
+
+struct ModeCase {
+  float mode;
+  float steep;
+  int32_t number;
+};
+
+TEST(Filter, ModeNumbers) {
+  const ModeCase cases[] = {
+      {1 / 65536.0f, 0, 0}, {2 / 65536.0f, 0, 1}, {3 / 65536.0f, 0, 2}, {1 / 65536.0f, 1, 3},
+      {3 / 65536.0f, 1, 5}, {0.0f, 0, -1},        {0.0f, 1, 2},         {3 / 65536.0f, 0.5f, 2},
+  };
+  for (const ModeCase &c : cases)
+    EXPECT_EQ(FilterModeNumber(c.mode, c.steep), c.number) << c.mode * 65536 << " steep " << c.steep;
+}
+
+TEST(Filter, UnknownModeIsSilent) {
+  FilterState state{};
+  FilterCoefficients c = FilterCoefficientsCompute(0.5f, 0.0f, 0.0f, 0.0f, kRate);
+  float x[4] = {1, 1, 1, 1};
+  FilterProcess(&state, &c, 1, -1, x, 4);
+  for (float v : x) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(Filter, KeyTrackingFollowsTheKeyOctaveForOctave) {
+  // Full key tracking: 1200 cents of key pitch move the cutoff by one octave.
+  FilterCoefficients low = FilterCoefficientsCompute(0.3f, 0.0f, 1.0f, 3600.0f, kRate);
+  FilterCoefficients high = FilterCoefficientsCompute(0.3f, 0.0f, 1.0f, 4800.0f, kRate);
+  FilterCoefficients none = FilterCoefficientsCompute(0.3f, 0.0f, 0.0f, 4800.0f, kRate);
+  double hzLow = std::atan(low.a2 / low.a1) / M_PI * kRate, hzHigh = std::atan(high.a2 / high.a1) / M_PI * kRate;
+  EXPECT_NEAR(hzHigh / hzLow, 2.0, 0.01);
+  EXPECT_NEAR(std::atan(none.a2 / none.a1) / M_PI * kRate, 40 * std::pow(537.5, 0.3), 0.5);
+}
+
+TEST(Filter, CutoffBeyondNyquistStaysStable) {
+  FilterCoefficients c = FilterCoefficientsCompute(1.0f, 0.0f, 1.0f, 1e9f, 8000.0f);
+  EXPECT_TRUE(std::isfinite(c.a1) && std::isfinite(c.a2) && std::isfinite(c.a3));
+  c = FilterCoefficientsCompute(std::nanf(""), 0.0f, 0.0f, 0.0f, kRate);
+  EXPECT_TRUE(std::isfinite(c.a1) && std::isfinite(c.a2) && std::isfinite(c.a3));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "engine/modulation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/engine/voice_params_fixture.h"
+
+namespace {
+
+const float kRate = 48000.0f;
+
+// Modulatable flags as the parameter table gives them for the parameters these tests route to.
+std::vector<uint8_t> Modulatable() {
+  std::vector<uint8_t> m(185, 0);
+  for (int i : {10, 11, 12, 13, 21, 39, 40, 50, 53, 74, 104, 114}) m[i] = 1;
+  return m;
+}
+
+struct RouteCase {
+  const char *name;
+  int destinationParam;  // where the destination is chosen
+  float destination;     // stored value
+  int sourceParam;       // matrix source parameter, or -1 for the fixed source of the route
+  float source;
+  int amountParam;
+  float amount;
+  int target;  // parameter expected to change, -1 none
+  float expected;
+};
+
+TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
+  const float constant = OptionValue(8), velocity = OptionValue(7);
+  const RouteCase cases[] = {
+      {"constant to cutoff, full down", 96, OptionValue(39), 92, constant, 104, 0.0f, 39, 0.0f},
+      {"constant to pan, +25 %", 97, OptionValue(21), 92, constant, 105, 0.625f, 21, 0.75f},
+      {"velocity to volume", 98, OptionValue(10), 93, velocity, 106, 1.0f, 10, 0.667f + 0.5f},
+      {"amount 0.5 adds nothing", 96, OptionValue(39), 92, constant, 104, 0.5f, 39, 1.0f},
+      {"unassigned destination", 96, 0.0f, 92, constant, 104, 1.0f, -1, 0},
+      {"unused source", 96, OptionValue(40), 92, 0.0f, 104, 1.0f, -1, 0},
+      {"source beyond the list", 96, OptionValue(40), 92, OptionValue(13), 104, 1.0f, -1, 0},
+      {"destination beyond the table", 96, OptionValue(185), 92, constant, 104, 1.0f, -1, 0},
+      // Routing into a switch or a length would make the effects rebuild themselves every sub-block.
+      {"destination not modulatable", 96, OptionValue(113), 92, constant, 104, 1.0f, -1, 0},
+      {"mod env 1 route (level 1 at attack 0)", 62, OptionValue(40), -1, 0, 64, 1.0f, 40, 1.0f},
+  };
+  std::vector<uint8_t> modulatable = Modulatable();
+  for (const RouteCase &c : cases) {
+    std::vector<float> params = InitialVoiceParams();
+    params[c.destinationParam] = c.destination;
+    if (c.sourceParam >= 0) params[c.sourceParam] = c.source;
+    params[c.amountParam] = c.amount;
+    std::vector<float> before = params;
+
+    int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
+    ModulationDecodeRoutes(params.data(), modulatable.data(), sources, destinations);
+    ModulationState state{};
+    ModulationCopyParams(&state, params.data());
+    for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParams[e].attack);
+    state.velocity = 0.5f;
+    ModulationInputs inputs{params.data(), 0.0f, 0.0f, kRate, kRate / 2};
+    bool modified = false;
+    ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
+
+    EXPECT_EQ(modified, c.target >= 0 || c.amount == 0.5f) << c.name;
+    for (int i = 0; i < 185; i++) {
+      if (i == c.target)
+        EXPECT_FLOAT_EQ(params[i], std::min(c.expected, 1.0f)) << c.name;
+      else
+        EXPECT_EQ(params[i], before[i]) << c.name << ": parameter " << i;
+    }
+  }
+}
+
+TEST(Modulation, SourcesOfTheMatrix) {
+  std::vector<float> params = InitialVoiceParams();
+  std::vector<uint8_t> modulatable = Modulatable();
+  struct Case {
+    int source;
+    float expected;
+  } cases[] = {
+      {5, 0.3f + 0.25f},             // expression 2 + mod wheel
+      {6, 2400.0f / 9600.0f + 0.5f}, // key pitch
+      {7, 0.5f},                     // velocity
+      {9, 0.125f},                   // the voice's random value
+      {12, 0.1f + 0.2f},             // expression 3 + channel pressure
+  };
+  for (const Case &c : cases) {
+    std::vector<float> p = params;
+    p[kVPMtxSrc1] = OptionValue(c.source);
+    p[kVPMtxDest1] = OptionValue(40);  // Filter Resonance, 0 in the initial patch
+    p[kVPMtxAmt1] = 1.0f;
+    int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
+    ModulationDecodeRoutes(p.data(), modulatable.data(), sources, destinations);
+    ModulationState state{};
+    ModulationCopyParams(&state, p.data());
+    state.expression2 = 0.3f;
+    state.expression3 = 0.1f;
+    state.keyPitch = 2400.0f;
+    state.velocity = 0.5f;
+    state.randomValue = 0.125f;
+    ModulationInputs inputs{p.data(), 0.25f, 0.2f, kRate, kRate / 2};
+    bool modified = false;
+    ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
+    EXPECT_FLOAT_EQ(p[40], c.expected) << "source " << c.source;
+  }
+}
+
+TEST(Modulation, ReleaseEntersEveryEnvelopeAndReturnsTheLevelBefore) {
+  std::vector<float> params = InitialVoiceParams();
+  ModulationState state{};
+  ModulationCopyParams(&state, params.data());
+  for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParams[e].attack);
+  state.envelopes[kAmpEnv] = EnvelopeState{0.7f, 0, 0, 0, kEnvelopeSustain};
+  int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
+  for (int i = 0; i < kModulationRoutes; i++) sources[i] = destinations[i] = -1;
+  ModulationInputs inputs{params.data(), 0, 0, kRate, kRate / 2};
+  bool modified = false;
+  float before = ModulationRun(&state, true, 32, &inputs, sources, destinations, &modified);
+  EXPECT_FLOAT_EQ(before, 0.7f);
+  for (int e = 0; e < 3; e++) EXPECT_EQ(state.envelopes[e].stage, kEnvelopeRelease);
+  EXPECT_FLOAT_EQ(state.envelopes[kAmpEnv].releaseStartLevel, 0.7f);
+  EXPECT_LT(ModulationAmpLevel(&state), 0.7f);
+  EXPECT_FALSE(modified);
+}
+
+}  // namespace

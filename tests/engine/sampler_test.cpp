@@ -1,0 +1,153 @@
+#include "engine/sampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/oscillator.h"
+#include "tests/engine/audio_measure.h"
+#include "tests/engine/voice_params_fixture.h"
+
+namespace {
+
+const float kRate = 48000.0f;
+
+// A mono zone whose frames are their own index, with the guard frames copied from the loop start.
+struct RampZone {
+  std::vector<float> frames;
+  SampleZone zone{};
+  RampZone(int loopStart, int loopEnd, float rate = 48000.0f) {
+    for (int i = 0; i < loopEnd; i++) frames.push_back(static_cast<float>(i));
+    for (int i = 0; i < 5; i++) frames.push_back(static_cast<float>(loopStart + i));
+    zone.rate = rate;
+    zone.loopStart = static_cast<float>(loopStart);
+    zone.loopEnd = static_cast<float>(loopEnd);
+    zone.channels[0] = SampleChannel{frames.data(), 0.0f, static_cast<int32_t>(frames.size())};
+    zone.record.minimumPitch = -120000;
+    zone.record.maximumPitch = 120000;
+    zone.record.minimumVelocity = -2;
+    zone.record.maximumVelocity = 2;
+  }
+};
+
+// Plays the zone with the initial patch at `cents`, returning the left channel divided by its gain.
+std::vector<float> Play(const SampleZone &zone, int samples, bool oneShot, float cents = 0, bool keyTrack = true,
+                        uint64_t importRoot = 0) {
+  std::vector<float> p = InitialVoiceParams();
+  p[kVPSmpVol] = 1.0f;
+  p[kVPSmpKeyTk] = keyTrack ? 1.0f : 0.0f;
+  SamplerSetup setup;
+  SamplerSetupCompute(&setup, &zone, SamplerLog2Frequency(p.data(), cents, kRate), kRate, 1.0f, oneShot,
+                      importRoot);
+  std::vector<float> left(samples), right(samples);
+  float position = 0;
+  for (int i = 0; i < samples; i += 32)
+    SamplerRender(&setup, &zone, &position, &left[i], &right[i], std::min(32, samples - i));
+  for (float &v : left) v /= setup.gainLeft > 0 ? setup.gainLeft : 1;
+  return left;
+}
+
+TEST(Sampler, PlaysAtItsOwnRateAtMiddleC) {
+  RampZone ramp(0, 1000);
+  std::vector<float> out = Play(ramp.zone, 100, false);
+  for (int i = 0; i < 100; i++) ASSERT_NEAR(out[i], i, 2e-3) << i;
+}
+
+TEST(Sampler, KeyTrackingAndFixedPitch) {
+  RampZone ramp(0, 10000);
+  std::vector<float> octaveUp = Play(ramp.zone, 100, false, 1200);
+  EXPECT_NEAR(octaveUp[50], 100, 0.05);
+  std::vector<float> untracked = Play(ramp.zone, 100, false, 1200, false);
+  EXPECT_NEAR(untracked[50], 50, 0.02);
+  ramp.zone.record.disablePitchKeyTracking = 1;
+  ramp.zone.rate = 24000;
+  std::vector<float> fixed = Play(ramp.zone, 100, false, 1200);
+  EXPECT_NEAR(fixed[50], 25, 1e-4);
+}
+
+TEST(Sampler, ImportRootKeyTransposes) {
+  RampZone ramp(0, 10000);
+  // Root key 72 plays an octave lower than 60; keys outside 15 to 150 are ignored.
+  EXPECT_NEAR(Play(ramp.zone, 100, false, 0, true, 72)[50], 25, 0.01);
+  EXPECT_NEAR(Play(ramp.zone, 100, false, 0, true, 14)[50], 50, 0.01);
+}
+
+TEST(Sampler, LoopsInsideItsLoopPoints) {
+  RampZone ramp(100, 200);
+  std::vector<float> out = Play(ramp.zone, 2000, false);
+  for (int i = 0; i < 2000; i++) {
+    ASSERT_GE(out[i], i < 100 ? 0.0f : 100.0f - 1e-3f) << i;
+    ASSERT_LT(out[i], 200.0f) << i;
+  }
+  EXPECT_NEAR(out[250], 150, 1e-3);
+}
+
+TEST(Sampler, OneShotStopsAtTheLoopEnd) {
+  RampZone ramp(100, 200);
+  std::vector<float> out = Play(ramp.zone, 1000, true);
+  EXPECT_NEAR(out[199], 199, 1e-2);
+  // The rate is within a few parts per million of the zone's, so the end falls on sample 200 or 201.
+  for (int i = 201; i < 1000; i++) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST(Sampler, ZonesThatCannotPlaySafelyAreSilent) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char *name;
+    float loopStart, loopEnd, rate;
+  } cases[] = {
+      {"empty loop", 0, 0, 48000},       {"loop start at the end", 50, 50, 48000},
+      {"rate not a number", 0, 100, std::nanf("")}, {"infinite rate", 0, 100, inf},
+      {"zero rate", 0, 100, 0},          {"loop end beyond the buffer", 0, 1e6f, 48000},
+  };
+  for (const Case &c : cases) {
+    RampZone ramp(0, 100);
+    ramp.frames[0] = 1.0f;
+    ramp.zone.loopStart = c.loopStart;
+    ramp.zone.loopEnd = c.loopEnd;
+    ramp.zone.rate = c.rate;
+    std::vector<float> out = Play(ramp.zone, 256, false);
+    for (float v : out) ASSERT_EQ(v, 0.0f) << c.name;
+  }
+}
+
+TEST(Sampler, StereoZoneUsesBothChannels) {
+  std::vector<float> a(20, 1.0f), b(20, -1.0f);
+  SampleZone zone{};
+  zone.rate = 48000;
+  zone.loopEnd = 15;
+  zone.stereo = 1;
+  zone.channels[0] = SampleChannel{a.data(), 0, 20};
+  zone.channels[1] = SampleChannel{b.data(), 0, 20};
+  SamplerSetup setup;
+  SamplerSetupCompute(&setup, &zone, std::log2(261.6256f / kRate), kRate, 1.0f, false, 0);
+  float left[8], right[8], position = 0;
+  SamplerRender(&setup, &zone, &position, left, right, 8);
+  EXPECT_FLOAT_EQ(left[3], 3 * 0.7031064f);
+  EXPECT_FLOAT_EQ(right[3], -3 * 0.6927035f);
+}
+
+TEST(Sampler, ChoosesTheFirstMatchingZone) {
+  SampleZone zones[3] = {};
+  auto range = [](SampleZone &z, float lo, float hi, float vlo, float vhi) {
+    z.record.minimumPitch = lo;
+    z.record.maximumPitch = hi;
+    z.record.minimumVelocity = vlo;
+    z.record.maximumVelocity = vhi;
+  };
+  range(zones[0], -1200, 0, 0, 0.5f);
+  range(zones[1], -1200, 1200, 0, 2);
+  range(zones[2], 0, 2400, 0, 2);
+  struct Case {
+    float pitch, velocity;
+    int32_t zone;
+  } cases[] = {{-100, 0.2f, 0}, {-100, 0.7f, 1}, {0, 0.2f, 1}, {1200, 0.2f, 2}, {2400, 0.2f, -1},
+               {-1300, 0.2f, -1}, {-100, -5.0f, 0}, {-100, 5.0f, 1}};
+  for (const Case &c : cases)
+    EXPECT_EQ(SamplerChooseZone(zones, 3, c.pitch, c.velocity), c.zone) << c.pitch << " " << c.velocity;
+  EXPECT_EQ(SamplerChooseZone(zones, 0, 0, 0.5f), -1);
+}
+
+}  // namespace
