@@ -176,13 +176,13 @@ const char *const kWellTyped[] = {
     "err[float] F() { return 1.5; }",
     "err[void] F() { return #success; }",
     "void F(int[] l) { str s = \"%l% and %1.5% %true%\"; }",
-    "void F(anytype a) { a = 1; a = \"s\"; int b = a:cast(int); }",
+    "void F(anytype a) { anytype b = 1; b = \"s\"; int c = a:cast(int); }",
     "tuple[str, int] T() { return \"a\", 1; }\nvoid F() { str s; int i; s, i = T(); }",
     "int F() { while true { } }",
     "int F(bool b) { if b { return 1; } else if !b { return 2; } else { assert false; } }",
     "int F(err[int] e) { if int x in e { return x; } else { return 0; } }",
     "void F() { str s; int n = s:len(); }",
-    "void F(int[] l) { l:find(1); bool b = l:find_and_delete(2); }",
+    "void F(int[] l) { int i = l:find(1); l:find_and_delete(2); }",
     "void F(str[] l) { int i = l:find(\"a\"); l:insert(\"b\", 0); l:insert_many(0, 2); l:delete_many(0, 1); }",
     "void F(int[str] m) { m:delete(\"a\"); bool b = m:has(\"a\"); err[int] e = m:get(\"a\"); int v = e:default(1); }",
     "functype int P(int a, str b);\nfunctype int Q(str b);\nvoid F(P p) { Q q = p:curry(1); }",
@@ -208,9 +208,10 @@ TEST(ScriptChecker, FormulaPreambleWithFloatLiterals) {
       "void _SetOutput(float y) #extcall; float _GetInput() #extcall; float asin(float x) #extcall;"
       "float _Evaluate(float x, float pi) { return \n\n2*pi+0\n\n; }"
       "void Start() { _SetOutput(_Evaluate(_GetInput(), 2*asin(1))); }";
-  CompileResult result = CompileScript(preamble, true);
+  std::vector<const char *> hosts = {"_SetOutput", "_GetInput", "asin"};
+  CompileResult result = CompileScript(preamble, true, hosts);
   EXPECT_TRUE(result.ok) << result.messages;
-  result = CompileScript(preamble);  // with integer literals the call does not type-check
+  result = CompileScript(preamble, false, hosts);  // with integer literals the call does not type-check
   EXPECT_FALSE(result.ok);
 }
 

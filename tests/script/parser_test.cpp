@@ -113,7 +113,7 @@ const char *const kAccepted[] = {
     "void F() { if int x in F2() { } else if true { } else { } }\nerr[int] F2() { return 1; }",
     "struct S { int a; str b; };\nvoid F() { S s = [a = 1, b = \"x\"]; int[str] m = [\"k\" = 1]; int[] l = [1, 2]; }",
     "inttype E { A = 1; B = 2 << 3; };\ninttype E2 : E { C = 3; };\nhandletype H;\nhandletype H2 : H;",
-    "functype int Fn(int a);\nvoid F(Fn f) { f:curry(1):discard(); }",
+    "functype int Fn(int a);\nfunctype void V();\nvoid F(Fn f) { V v = f:curry(1):discard(); }",
     "int g #option;\nvoid F() { g = 1; }",
     "void F() { int x = 0; x = 1 + 2 * 3 - -4 & 5 ~| 6 | 7 << 1 >> 2; }",
     "void F(anytype a) { int x = a:cast(int); }",
