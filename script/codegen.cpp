@@ -60,9 +60,13 @@ void Constant(FunctionBuilder *b, uint64_t value, const ASTNode *node) {
 }
 
 void DropLocals(FunctionBuilder *b, int32_t count, const ASTNode *node) {
-  if (count <= 0) return;
-  Op(b, OP_DROP_LOCALS, node);
-  Emit16(b, (uint16_t)count);
+  // Nested blocks can hold more slots together than one operand counts.
+  while (count > 0) {
+    int32_t chunk = count > UINT16_MAX ? UINT16_MAX : count;
+    Op(b, OP_DROP_LOCALS, node);
+    Emit16(b, (uint16_t)chunk);
+    count -= chunk;
+  }
 }
 
 bool Fail(Tokenizer *p, const ASTNode *node, const char *message) {
@@ -76,6 +80,13 @@ const ASTNode *Concrete(const ASTNode *type) {
 
 bool IsHeap(const ASTNode *type) { return type && ASTIsHeapType(type); }
 
+bool TooManyFields(Tokenizer *p, const ASTNode *structType, const ASTNode *node) {
+  if (ASTChildCount(ASTTypeDeclaration(structType)) <= kMaxStructFields) return false;
+  ScriptErrorAtNode(p, node, "The struct exceeds the maximum number of fields (1000).\n");
+  return true;
+}
+
+// The field operand of 46 and 133; the struct has at most 1000 fields (TooManyFields).
 int16_t FieldOperand(const ASTNode *structType, int index) {
   const ASTNode *field = ASTChild(ASTTypeDeclaration(structType), index);
   return (int16_t)(IsHeap(field->type) ? ~index : index);
@@ -132,9 +143,7 @@ int16_t NewKind(const ASTNode *type) {
 }
 
 bool New(Tokenizer *p, const ASTNode *type, const ASTNode *node, FunctionBuilder *b) {
-  if (type->kind == T_STRUCT && ASTChildCount(ASTTypeDeclaration(type)) > kMaxStructFields) {
-    return Fail(p, node, "The struct exceeds the maximum number of fields (1000).\n");
-  }
+  if (type->kind == T_STRUCT && TooManyFields(p, type, node)) return false;
   Op(b, OP_NEW, node);
   Emit16(b, (uint16_t)NewKind(type));
   return true;
@@ -205,7 +214,7 @@ bool StoreTarget(Tokenizer *p, ASTNode *target, FunctionBuilder *b) {
       return true;
     }
     case T_DOT:
-      if (!Expression(p, target->firstChild, b)) return false;
+      if (!Expression(p, target->firstChild, b) || TooManyFields(p, target->firstChild->type, target)) return false;
       b->pendingStoreOpcode = OP_FIELD_STORE;
       b->pendingStoreOperand = FieldOperand(target->firstChild->type, target->slotIndex);
       return true;
@@ -582,7 +591,7 @@ bool Expression(Tokenizer *p, ASTNode *node, FunctionBuilder *b) {
       Op(b, OP_CALL, node);
       return true;
     case T_DOT:
-      if (!Expression(p, node->firstChild, b)) return false;
+      if (!Expression(p, node->firstChild, b) || TooManyFields(p, node->firstChild->type, node)) return false;
       Op(b, OP_FIELD_LOAD, node);
       Emit16(b, (uint16_t)FieldOperand(node->firstChild->type, node->slotIndex));
       return true;

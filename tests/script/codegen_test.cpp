@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "script/codegen.h"
 #include "tests/script/compile_support.h"
@@ -74,8 +75,11 @@ TEST(ScriptCodegen, TooManyLocalsAndFields) {
             std::string::npos);
   std::string fields = "struct S {";
   for (int i = 0; i < 1001; i++) fields += " int f" + std::to_string(i) + ";";
-  result = CompileScript(fields + " };\nvoid F() { S s = new S; }");
-  EXPECT_NE(result.messages.find("The struct exceeds the maximum number of fields (1000).\n"), std::string::npos);
+  for (const char *use : {"void F() { S s = new S; }", "void F(S s) { int a = s.f1000; }", "void F(S s) { s.f0 = 1; }"}) {
+    result = CompileScript(fields + " };\n" + use);
+    EXPECT_NE(result.messages.find("The struct exceeds the maximum number of fields (1000).\n"), std::string::npos)
+        << use;
+  }
 }
 
 // Folding follows the machine's wrapping arithmetic and never relies on what C++ leaves undefined.
@@ -163,5 +167,83 @@ TEST_P(EntryTable, FindsAndChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Script, EntryTable, testing::ValuesIn(kEntries),
                          [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The length of the instruction at code[i], or 0 for an opcode the machine does not have.
+uint32_t InstructionLength(const uint8_t *code, uint32_t i) {
+  uint8_t op = code[i];
+  uint16_t n;
+  uint32_t bytes;
+  switch (op) {
+    case 3: memcpy(&bytes, code + i + 1, 4); return 5 + bytes;
+    case 4: case 84: case 165: return 9;
+    case 66: case 32: case 103: case 190: case 40: case 41: case 133: return 5;
+    case 61: case 65: memcpy(&n, code + i + 1, 2); return 3 + n;
+    case 100: case 46: case 208: case 199: return 3;
+    case 20: case 21: case 22: case 23: case 24: case 34: case 35: case 36: case 37: case 38: case 39:
+    case 48: case 49: case 50: case 51: case 52: case 53: case 54: case 67: case 71: case 81: case 86:
+    case 202: case 205: case 212:
+      return 1;
+    default:
+      return (op >= 101 && op <= 112) || (op >= 120 && op <= 132) || (op >= 134 && op <= 174) ? 1 : 0;
+  }
+}
+
+// Decodes the whole code buffer: every opcode is known and every jump lands on an instruction.
+TEST(ScriptCodegen, CodeBufferDecodes) {
+  const char *source =
+      "struct S { int a; str b; S next; };\ninttype E { A = 3; };\nfunctype int P(int a, int b);\n"
+      "int Add(int a, int b) { return a + b; }\nvoid Nothing() {}\n"
+      "err[int] Parse(str s) { reterr StringParseInteger(s); return 1; }\n"
+      "void Start() {\n"
+      "  S s = [a = 1, b = \"x\"]; s.next = new S; s.next.a = s.a + 1;\n"
+      "  int[] l = [1, 2, 3]; int[str] m = [\"k\" = 1]; m[\"j\"] = l[0];\n"
+      "  for int x in l { if x == 2 { continue; } if x > 5 { break; } l:add(x); }\n"
+      "  for str c in \"abc\" { Log(c); }\n"
+      "  for int i = 0; i < 3; i += 1 { while true { break; } }\n"
+      "  P p = Add; int r = p:curry(1)(2); E e = A; str t = \"%r% %e% %l% %1.5% %true%\";\n"
+      "  if int v in Parse(\"12\") { r = v; } else { r = 0; }\n"
+      "  anytype a = r; r = a:cast(int); float f = r:float() * 2.0; r = f:truncate();\n"
+      "  bool b = r > 1 && (r < 10 || !true); r = 1 if b else 2; assert b;\n"
+      "  int[] ids = [Nothing:async()]; await ids;\n"
+      "}\n";
+  ExecutionContext context;
+  ScriptCompileBegin(&context, nullptr, nullptr, 0, false);
+  testing::internal::CaptureStderr();
+  bool ok = ScriptCompileInput(&context, source, strlen(source));
+  std::string messages = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok) << messages;
+  const FunctionBuilder *b = context.functionBuilder;
+  std::vector<bool> starts(b->length + 1, false);
+  std::vector<uint32_t> targets;
+  for (uint32_t i = 0; i < b->length;) {
+    bool stub = false;
+    for (ScriptModule *m : {ScriptInputModule(), ScriptInputModule()->root->firstChild->importedModule}) {
+      if (i == m->codeStart) stub = true;
+    }
+    if (stub) {
+      i += 4;
+      continue;
+    }
+    starts[i] = true;
+    uint32_t length = InstructionLength(b->data, i);
+    ASSERT_NE(length, 0u) << "opcode " << (int)b->data[i] << " at " << i;
+    uint8_t op = b->data[i];
+    if (op == 103 || op == 190 || op == 40 || op == 41) {
+      int32_t offset;
+      memcpy(&offset, b->data + i + 1, 4);
+      targets.push_back(i + 1 + offset);
+    }
+    i += length;
+    ASSERT_LE(i, b->length);
+  }
+  for (uint32_t target : targets) EXPECT_TRUE(target == b->length || starts[target]) << target;
+  // Every line entry names an instruction.
+  for (uint32_t k = 0; k < b->lineCount; k++) EXPECT_TRUE(starts[b->lines[k].position]) << b->lines[k].position;
+  ScriptCompileEnd(&context);
+}
 
 }  // namespace

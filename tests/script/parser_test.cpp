@@ -1,6 +1,7 @@
 // Parser, module driver and scope messages, through the whole compile of a module.
 #include <string>
 
+#include "script/diagnostics.h"
 #include "tests/script/compile_support.h"
 
 namespace {
@@ -169,6 +170,27 @@ TEST(ScriptDiagnostics, EchoesTheSourceLine) {
   CompileResult result = CompileScript("int a;\nint b;\nint c");
   EXPECT_EQ(result.messages,
             ErrorHeading(3) + "Expected a semicolon after the global variable definition.\n>> int c\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptDiagnostics, SourceLinePastTheTextIsEmpty) {
+  std::string source = "a\nb\nc";
+  ScriptModule module = {};
+  module.name = "m";
+  module.source = source.data();
+  module.sourceLength = source.size();
+  struct Row {
+    int line;
+    const char *echo;
+  };
+  for (Row row : {Row{1, ">> a\n"}, Row{3, ">> c\n"}, Row{4, ">> \n"}, Row{0, ">> \n"}}) {
+    testing::internal::CaptureStderr();
+    ScriptPrintSourceLine(&module, row.line);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.echo) << row.line;
+  }
 }
 
 }  // namespace
