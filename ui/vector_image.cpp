@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ui/raster_paint.h"
+#include "ui/raster_path.h"
 
 bool VectorCanvasCreate(VectorCanvas *canvas, uint32_t width, uint32_t height) {
   *canvas = VectorCanvas{};
@@ -131,7 +132,7 @@ void ImageComposite(VectorCanvas *destination, const VectorCanvas &source, int32
         *target = pixel;
         continue;
       }
-      uint32_t alpha = RasterAlphaByte(static_cast<float>(pixel >> 24) / 255.0f * opacity);
+      uint32_t alpha = static_cast<uint32_t>(RasterTruncToIntRange(static_cast<float>(pixel >> 24) * opacity, 0, 255));
       *target = RasterBlendOver(*target, alpha << 24 | (pixel & 0xFFFFFF));
     }
   }
