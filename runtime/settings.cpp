@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "runtime/directory.h"
 #include "runtime/file.h"
 #include "runtime/ini.h"
@@ -110,17 +112,18 @@ struct Output {
 
 bool IsLineSpace(char c) { return c == '\n' || c == '\r' || c == ' '; }
 
-// A key that would not read back as the same key, or a value that would split its line.
+// False for a key that would not read back as the same key, or a value that would split its line.
 bool SettingsStorable(const char *key, const char *value) {
   return key[0] && key[0] != ';' && key[0] != '[' && !IsLineSpace(key[0]) && !strpbrk(key, "=\n") &&
          !strchr(value, '\n');
 }
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`; on any failure the
-// temporary file is removed and `path` is left as it was.
+// temporary file is removed and `path` is left as it was. The temporary name carries the process
+// number, because other programs may rewrite the same file at the same moment.
 void SettingsReplaceFile(const char *path, const char *bytes, uint64_t length) {
   char *temporary = nullptr;
-  if (asprintf(&temporary, "%s.tmp", path) < 0) return;
+  if (asprintf(&temporary, "%s.%d.tmp", path, static_cast<int>(getpid())) < 0) return;
   WideChar *wideTemporary = WideStringFromBytes(temporary, -1);
   WideChar *widePath = WideStringFromBytes(path, -1);
   if (wideTemporary && widePath) {

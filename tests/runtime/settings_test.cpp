@@ -30,6 +30,7 @@ class SettingsTest : public testing::Test {
 
   void Write(const std::string &text) { home.Write(kFile, text); }
   std::string Read() { return home.Read(kFile); }
+  static std::string Temporary() { return std::string(kFile) + "." + std::to_string(getpid()) + ".tmp"; }
   bool Exists(const std::string &name) { return access(home.File(name).c_str(), F_OK) == 0; }
   std::string Get(const char *key, uint64_t spare = 0) {
     WidePointer value(SettingsGetString(Wide(key).get(), spare));
@@ -129,7 +130,7 @@ TEST_F(SettingsTest, ChangesRewriteOnlyTheSection) {
     SettingsSetInteger(kSettingUIScale, 150);
     EXPECT_EQ(Read(), c.after) << c.name << ", second change";
     EXPECT_EQ(SettingsGetInteger(kSettingUIScale), 150) << c.name;
-    EXPECT_FALSE(Exists(std::string(kFile) + ".tmp")) << c.name;
+    EXPECT_FALSE(Exists(Temporary())) << c.name;
   }
 }
 
@@ -169,7 +170,7 @@ TEST_F(SettingsTest, ChangesThatCannotBeStoredLeaveTheFile) {
       {"empty key", "", "1", nullptr},
       {"key with '='", "a=b", "1", nullptr},
       {"folder where the temporary file goes", "UIScale", "150",
-       [](SettingsTest *test) { mkdir(test->home.File(std::string(kFile) + ".tmp").c_str(), 0775); }},
+       [](SettingsTest *test) { mkdir(test->home.File(Temporary()).c_str(), 0775); }},
       {"failed write",  "UIScale", "150",
        [](SettingsTest *) { FileSetFaultHook([](FileOperation op, const char *) { return op == kFileOperationWrite; }); }},
       {"failed flush", "UIScale", "150",
@@ -185,8 +186,8 @@ TEST_F(SettingsTest, ChangesThatCannotBeStoredLeaveTheFile) {
     Set(c.key, c.value);
     FileSetFaultHook(nullptr);
     EXPECT_EQ(Read(), before) << c.name;
-    rmdir(home.File(std::string(kFile) + ".tmp").c_str());
-    EXPECT_FALSE(Exists(std::string(kFile) + ".tmp")) << c.name << ": temporary file left behind";
+    rmdir(home.File(Temporary()).c_str());
+    EXPECT_FALSE(Exists(Temporary())) << c.name << ": temporary file left behind";
   }
   EXPECT_EQ(outstandingFileHandleCount.load(), 0);
 }
@@ -206,7 +207,7 @@ TEST_F(SettingsTest, AFullDiskLeavesTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(Read(), before);
-  EXPECT_FALSE(Exists(std::string(kFile) + ".tmp"));
+  EXPECT_FALSE(Exists(Temporary()));
 }
 
 TEST_F(SettingsTest, AFileBeyondTheReadLimitIsReadInPartAndNeverRewritten) {
