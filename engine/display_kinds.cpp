@@ -34,11 +34,15 @@ void FormatVolume(char *buffer, size_t size, float value, float level) {
 }
 
 // Names of options stored as (i + 1) / 65536.
-void FormatOptionName(char *buffer, size_t size, float value, const wchar_t *const *names, int count,
+void FormatOptionName(char *buffer, size_t size, float value, const WideChar *const *names, int count,
                       const char *none) {
   int index = ParameterOptionIndex(value);
   if (index >= 0 && index < count) {
-    snprintf(buffer, size, "%ls", names[index]);
+    // The names are ASCII; each cell narrows to its low byte.
+    if (size == 0) return;
+    size_t length = 0;
+    for (const WideChar *cell = names[index]; *cell && length + 1 < size; cell++) buffer[length++] = (char)*cell;
+    buffer[length] = 0;
   } else {
     snprintf(buffer, size, "%s", none);
   }
@@ -260,22 +264,22 @@ namespace {
 
 const float semitoneSnapValues[] = {0.0f, 1.0f / 6.0f, 1.0f / 3.0f, 0.5f, 2.0f / 3.0f, 5.0f / 6.0f, 1.0f};
 
-#define KIND(format) {format, nullptr, L"", nullptr, nullptr, nullptr, DisplayKindContextMenuNone, 0, L"", -0.5f, nullptr, 0}
+#define KIND(format) {format, nullptr, U"", nullptr, nullptr, nullptr, DisplayKindContextMenuNone, 0, U"", -0.5f, nullptr, 0}
 
 }  // namespace
 
 const DisplayKind displayKinds[DISPLAY_KIND_COUNT] = {
     KIND(nullptr),
     KIND(DisplayKindFormatBipolarPercent),
-    {DisplayKindFormatTime, nullptr, L"Enter in seconds...", "Enter time in seconds:", DisplayKindFormatTimePrompt,
-     nullptr, DisplayKindContextMenuNone, 0, L"", -0.5f, nullptr, 0},
+    {DisplayKindFormatTime, nullptr, U"Enter in seconds...", "Enter time in seconds:", DisplayKindFormatTimePrompt,
+     nullptr, DisplayKindContextMenuNone, 0, U"", -0.5f, nullptr, 0},
     KIND(DisplayKindFormatSteps),
     KIND(DisplayKindFormatPhaserFrequency),
     KIND(DisplayKindFormatDelayBeats),
     KIND(DisplayKindFormatUnisonVoices),
     KIND(DisplayKindFormatLFORate),
-    {DisplayKindFormatSemitones, nullptr, L"", nullptr, nullptr, nullptr, DisplayKindContextMenuNone, 0,
-     L"(hold shift for octaves)", -0.3f, semitoneSnapValues, 7},
+    {DisplayKindFormatSemitones, nullptr, U"", nullptr, nullptr, nullptr, DisplayKindContextMenuNone, 0,
+     U"(hold shift for octaves)", -0.3f, semitoneSnapValues, 7},
     KIND(DisplayKindFormatFilterFrequency),
     KIND(DisplayKindFormatPhaserRate),
     KIND(DisplayKindFormatPortamentoTime),
@@ -283,17 +287,17 @@ const DisplayKind displayKinds[DISPLAY_KIND_COUNT] = {
     KIND(DisplayKindFormatAttenuation),
     KIND(DisplayKindFormatRatio),
     KIND(DisplayKindFormatPiecewiseRate),
-    {DisplayKindFormatTempoSync, nullptr, L"", nullptr, nullptr, nullptr, DisplayKindContextMenuNone, 27, L"",
+    {DisplayKindFormatTempoSync, nullptr, U"", nullptr, nullptr, nullptr, DisplayKindContextMenuNone, 27, U"",
      -0.5f, nullptr, 0},
-    {DisplayKindFormatMasterVolume, DisplayKindRandomiseMasterVolume, L"", nullptr, nullptr, nullptr,
-     DisplayKindContextMenuNone, 0, L"", -0.5f, nullptr, 0},
+    {DisplayKindFormatMasterVolume, DisplayKindRandomiseMasterVolume, U"", nullptr, nullptr, nullptr,
+     DisplayKindContextMenuNone, 0, U"", -0.5f, nullptr, 0},
     KIND(nullptr),
     KIND(DisplayKindFormatCents),
     KIND(DisplayKindFormatVolume),
     KIND(DisplayKindFormatStepStyle),
     KIND(DisplayKindFormatReverbTime),
-    {DisplayKindFormatSwitch, DisplayKindRandomiseSwitch, L"", nullptr, nullptr, nullptr,
-     DisplayKindContextMenuNone, 0, L"", -0.5f, nullptr, 0},
+    {DisplayKindFormatSwitch, DisplayKindRandomiseSwitch, U"", nullptr, nullptr, nullptr,
+     DisplayKindContextMenuNone, 0, U"", -0.5f, nullptr, 0},
     KIND(DisplayKindFormatModulationDestination),
     KIND(DisplayKindFormatPolyphony),
     KIND(DisplayKindFormatDelayRatio),

@@ -8,6 +8,8 @@
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
 #include "engine/tuning.h"
+#include "host/platform.h"
+#include "runtime/settings.h"
 
 PluginSettings pluginSettings;
 pthread_mutex_t parameterMutex;
@@ -44,17 +46,29 @@ void InstanceListRemove(MyPlugin *plugin) {
   }
 }
 
+int32_t SettingOrDefault(const WideChar *key, int32_t fallback) {
+  int32_t value = SettingsGetInteger(key);
+  return value ? value : fallback;
+}
+
 // Once for the program, when the first instance is created.
 void ProgramInitialise() {
-  pluginSettings.uiRefresh = 50;
+  pluginSettings.uiRefresh = SettingOrDefault(kSettingUIRefresh, 50);
+  pluginSettings.uiScale = SettingOrDefault(kSettingUIScale, 100);
+  pluginSettings.uiSkin = SettingOrDefault(kSettingUISkin, 1);
+#if defined(__APPLE__)
   pluginSettings.uiScale = 100;
-  pluginSettings.uiSkin = 1;
+#endif
+  pluginSettings.priorPatchController.store((uint8_t)SettingsGetInteger(kSettingMIDILearnCCForPriorPatch));
+  pluginSettings.nextPatchController.store((uint8_t)SettingsGetInteger(kSettingMIDILearnCCForNextPatch));
   srand((unsigned)time(nullptr));
+  ResPackLoad();
   pthread_mutex_init(&parameterMutex, nullptr);
 }
 
 void ProgramDestroy() {
   pthread_mutex_destroy(&parameterMutex);
+  ResPackUnload();
 }
 
 }  // namespace
@@ -87,6 +101,16 @@ void PluginInitialise(MyPlugin *plugin) {
 
 bool PluginDestroy(MyPlugin *plugin) {
   SynthInstance *instance = &plugin->synth;
+  BankWorker *worker = &plugin->bankWorker;
+  if (worker->started) {
+    plugin->cancel = 1;
+    if (!worker->joined) ThreadJoin(&worker->thread);
+    ThreadFree(&worker->thread);
+    free(worker->state);
+    worker->state = nullptr;
+    worker->joined = 0;
+    worker->started = 0;
+  }
   for (uint64_t i = 0; i < instance->noteCount; i++) SynthNoteFree(instance->notes[i]);
   free(instance->notes);
   free(instance->noteEvents);
@@ -106,10 +130,7 @@ bool PluginDestroy(MyPlugin *plugin) {
   pthread_mutex_destroy(&instance->instanceMutex);
   MTSClientDeregister();
 
-  for (RecentPatch &recent : plugin->recentPatches) {
-    free(recent.data);
-    recent = RecentPatch{};
-  }
+  for (RecentPatch &recent : plugin->recentPatches) BufferFree(&recent);
 
   InstanceListRemove(plugin);
   bool last = instanceCount == 0;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "runtime/buffer.h"
+#include "runtime/thread.h"
+
 constexpr int PATCH_NAME_SIZE = 100;
 constexpr int PATCH_VALUE_COUNT = 4000;
 
@@ -15,11 +18,7 @@ struct PatchSlot {
 };
 
 // One recently used patch, as serialised bytes: name, 185 values, sample reference.
-struct RecentPatch {
-  uint8_t *data;
-  uint64_t length;
-  uint64_t capacity;
-};
+typedef ByteBuffer RecentPatch;
 
 // The editor's record; filled in by the editor.
 struct EditorState {
@@ -32,7 +31,7 @@ struct PatchBrowserState;
 
 // The bank import/export worker; filled in by the bank code.
 struct BankWorker {
-  void *thread;
+  Thread thread;
   uint8_t joined;
   uint8_t started;
   void *state;

@@ -6,13 +6,13 @@
 const ParameterDescriptor parameterTable[PARAMETER_COUNT] = {
     // name, identifier, default, modulatable, kind, description, enabling switch, switch parameter,
     // alternate kind, initial value
-    {"Master Volume", "MstVol", 0.65f, 0, 17, L"Master volume, applied after all effects.", 0, -1, -1, 0.65f},
+    {"Master Volume", "MstVol", 0.65f, 0, 17, U"Master volume, applied after all effects.", 0, -1, -1, 0.65f},
     {"Master Mono", "MstMono", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"Master Octave", "MstOct", 0.25f, 0, 29, nullptr, 0, -1, -1, 0.25f},
     {"Maximum Polyphonic Voices", "MaxPoly", 0.0f, 0, 25, nullptr, 0, -1, -1, 0.0f},
     {"Bypass FX", "BypassFX", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"Velocity to Amp", "VelToAmp", 1.0f, 0, 23, nullptr, 0, -1, -1, 1.0f},
-    {"Portamento Time", "PortaTime", 0.0f, 0, 11, L"The time it takes for the pitch to glide between notes.", 0, -1, -1, 0.0f},
+    {"Portamento Time", "PortaTime", 0.0f, 0, 11, U"The time it takes for the pitch to glide between notes.", 0, -1, -1, 0.0f},
     {"Always Glide", "Glide", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"Legato", "Legato", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"Unused", "Unused0", 0.0f, 0, 18, nullptr, 0, -1, -1, 0.0f},
@@ -119,21 +119,21 @@ const ParameterDescriptor parameterTable[PARAMETER_COUNT] = {
     {"Matrix Amount 7", "MtxAmt7", 0.5f, 1, 1, nullptr, 0, -1, -1, 0.5f},
     {"Matrix Amount 8", "MtxAmt8", 0.5f, 1, 1, nullptr, 0, -1, -1, 0.5f},
     {"Delay Enable", "DlyEnbl", 0.0f, 0, 23, nullptr, 0, -1, -1, 1.0f},
-    {"Delay Time", "DlyTime", 0.48f, 0, 5, L"The length of the delay line.", 112, -1, -1, 0.48f},
-    {"Delay Mix", "DlyMix", 0.33f, 1, 0, L"The amount of the delay line's output to be mixed with the dry signal.", 112, -1, -1, 0.33f},
-    {"Delay Feedback", "DlyFdbk", 0.5f, 1, 0, L"The gain of an amplifier applied to the delay line feedback.", 112, -1, -1, 0.5f},
-    {"Delay Damp", "DlyDamp", 0.23f, 0, 0, L"The cutoff of a low pass filter applied to the delay line feedback.", 112, -1, -1, 0.23f},
-    {"Delay High Pass", "DlyHP", 0.15f, 0, 9, L"The cutoff of a high pass filter applied to the output wet signal.", 112, -1, -1, 0.15f},
+    {"Delay Time", "DlyTime", 0.48f, 0, 5, U"The length of the delay line.", 112, -1, -1, 0.48f},
+    {"Delay Mix", "DlyMix", 0.33f, 1, 0, U"The amount of the delay line's output to be mixed with the dry signal.", 112, -1, -1, 0.33f},
+    {"Delay Feedback", "DlyFdbk", 0.5f, 1, 0, U"The gain of an amplifier applied to the delay line feedback.", 112, -1, -1, 0.5f},
+    {"Delay Damp", "DlyDamp", 0.23f, 0, 0, U"The cutoff of a low pass filter applied to the delay line feedback.", 112, -1, -1, 0.23f},
+    {"Delay High Pass", "DlyHP", 0.15f, 0, 9, U"The cutoff of a high pass filter applied to the output wet signal.", 112, -1, -1, 0.15f},
     {"Delay Ping-Pong Ratio", "DlyRatio", 1.0f, 0, 26, nullptr, 112, -1, -1, 1.0f},
-    {"Delay Modulate", "DlyMod", 0.5f, 0, 0, L"Slightly modulates the delay time to reduce phasing with the feedback.", 112, -1, -1, 0.5f},
+    {"Delay Modulate", "DlyMod", 0.5f, 0, 0, U"Slightly modulates the delay time to reduce phasing with the feedback.", 112, -1, -1, 0.5f},
     {"Phaser Enable", "PhasEnbl", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
-    {"Phaser Steps", "PhasStep", 0.5f, 0, 3, L"The number of times the phaser is applied in series.", 120, -1, -1, 0.5f},
-    {"Phaser Feedback", "PhasFeed", 8.0f / 9.0f, 1, 1, L"The amount the phaser's signal is fed back into the phaser.", 120, -1, -1, 8.0f / 9.0f},
-    {"Phaser Mix", "PhasMix", 0.5f, 1, 0, L"How much of the phaser's output signal to mix with the dry signal.", 120, -1, -1, 0.5f},
-    {"Phaser Base Frequency", "PhasBase", 0.41f, 0, 4, L"The base frequency of the phaser.", 120, -1, -1, 0.41f},
-    {"Phaser LFO Rate", "PhasRate", 0.2f, 1, 10, L"The rate at which the frequency changes.", 120, -1, -1, 0.2f},
-    {"Phaser LFO Gain", "PhasGain", 0.56f, 1, 0, L"The maximum amount by which the phaser frequency can change.", 120, -1, -1, 0.56f},
-    {"Phaser Stereo", "PhasSter", 0.2f, 0, 0, L"Offsets the base frequency used between the stereo channels.", 120, -1, -1, 0.2f},
+    {"Phaser Steps", "PhasStep", 0.5f, 0, 3, U"The number of times the phaser is applied in series.", 120, -1, -1, 0.5f},
+    {"Phaser Feedback", "PhasFeed", 8.0f / 9.0f, 1, 1, U"The amount the phaser's signal is fed back into the phaser.", 120, -1, -1, 8.0f / 9.0f},
+    {"Phaser Mix", "PhasMix", 0.5f, 1, 0, U"How much of the phaser's output signal to mix with the dry signal.", 120, -1, -1, 0.5f},
+    {"Phaser Base Frequency", "PhasBase", 0.41f, 0, 4, U"The base frequency of the phaser.", 120, -1, -1, 0.41f},
+    {"Phaser LFO Rate", "PhasRate", 0.2f, 1, 10, U"The rate at which the frequency changes.", 120, -1, -1, 0.2f},
+    {"Phaser LFO Gain", "PhasGain", 0.56f, 1, 0, U"The maximum amount by which the phaser frequency can change.", 120, -1, -1, 0.56f},
+    {"Phaser Stereo", "PhasSter", 0.2f, 0, 0, U"Offsets the base frequency used between the stereo channels.", 120, -1, -1, 0.2f},
     {"EQ Enable", "EQEnbl", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"EQ Mid Frequency", "EQMidFrq", 0.5f, 1, 9, nullptr, 128, -1, -1, 0.5f},
     {"EQ Mid Gain", "EQMidGn", 0.5f, 1, 12, nullptr, 128, -1, -1, 0.5f},
@@ -143,17 +143,17 @@ const ParameterDescriptor parameterTable[PARAMETER_COUNT] = {
     {"EQ High Frequency", "EQHiFrq", 0.5f, 1, 9, nullptr, 128, -1, -1, 0.5f},
     {"EQ High Gain", "EQHiGn", 0.5f, 1, 12, nullptr, 128, -1, -1, 0.5f},
     {"Reverb Enable", "RvbEnbl", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
-    {"Reverb Mix", "RvbMix", 0.13f, 1, 0, L"How much of the reverberated signal to mix with the dry signal.", 136, -1, -1, 0.13f},
-    {"Reverb Time", "RvbTime", 0.66f, 0, 22, L"Controls the damping of reverberations, affecting the time it takes to decay to silence.", 136, -1, -1, 0.66f},
+    {"Reverb Mix", "RvbMix", 0.13f, 1, 0, U"How much of the reverberated signal to mix with the dry signal.", 136, -1, -1, 0.13f},
+    {"Reverb Time", "RvbTime", 0.66f, 0, 22, U"Controls the damping of reverberations, affecting the time it takes to decay to silence.", 136, -1, -1, 0.66f},
     {"Reverb Algorithm", "RvbAlgo", 1.0f / 65536.0f, 0, 33, nullptr, 136, -1, -1, 1.0f / 65536.0f},
-    {"Reverb Predelay", "RvbPre", 0.0f, 0, 2, L"The delay before the signal begins to reverberate.", 136, -1, -1, 0.0f},
+    {"Reverb Predelay", "RvbPre", 0.0f, 0, 2, U"The delay before the signal begins to reverberate.", 136, -1, -1, 0.0f},
     {"Distortion Enable", "DistEnbl", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"Distortion Pre Gain", "DistPre", 0.5f, 1, 12, nullptr, 141, -1, -1, 0.5f},
     {"Distortion Post Gain", "DistPost", 0.5f, 1, 12, nullptr, 141, -1, -1, 0.5f},
     {"Distortion Algorithm", "DistAlgo", 1.0f / 65536.0f, 0, 34, nullptr, 141, -1, -1, 1.0f / 65536.0f},
     {"Arp Enable", "ArpEnbl", 0.0f, 0, 23, nullptr, 0, -1, -1, 0.0f},
     {"Arp Mode", "ArpMode", 0.25f, 0, 27, nullptr, 145, -1, -1, 0.25f},
-    {"Arp Gate", "ArpGate", 0.75f, 0, 0, L"Controls the length of the arpeggiated notes.", 145, -1, -1, 0.75f},
+    {"Arp Gate", "ArpGate", 0.75f, 0, 0, U"Controls the length of the arpeggiated notes.", 145, -1, -1, 0.75f},
     {"Arp Time", "ArpTime", 5.0f / 65536.0f, 0, 35, nullptr, 145, -1, -1, 5.0f / 65536.0f},
     {"Arp Range", "ArpRange", 0.25f, 0, 28, nullptr, 145, -1, -1, 0.25f},
     {"Arp Retrigger Envelopes", "ArpRtrgE", 1.0f, 0, 23, nullptr, 145, -1, -1, 1.0f},
@@ -219,33 +219,33 @@ const char *const stepStyleNames[STEP_STYLE_NAME_COUNT] = {
     "1/4 gate, accented", "2/4 gate, accented", "3/4 gate, accented", "full, accented",
 };
 
-const wchar_t *const lfoShapeNames[LFO_SHAPE_NAME_COUNT] = {
-    L"Triangle", L"Ramp up", L"Ramp down", L"Sine", L"Pulse (25%)", L"Pulse (50%)", L"Pulse (75%)",
-    L"Sample and hold",
+const WideChar *const lfoShapeNames[LFO_SHAPE_NAME_COUNT] = {
+    U"Triangle", U"Ramp up", U"Ramp down", U"Sine", U"Pulse (25%)", U"Pulse (50%)", U"Pulse (75%)",
+    U"Sample and hold",
 };
 
-const wchar_t *const modulationSourceNames[MODULATION_SOURCE_NAME_COUNT] = {
-    L"LFO 1",    L"LFO 2",     L"Mod Env 1", L"Mod Env 2",        L"Amp Env",          L"Mod Wheel",
-    L"Key Track", L"Velocity", L"Constant",  L"Random",           L"LFO 1 (Bipolar)", L"LFO 2 (Bipolar)",
-    L"MIDI Pressure",
+const WideChar *const modulationSourceNames[MODULATION_SOURCE_NAME_COUNT] = {
+    U"LFO 1",    U"LFO 2",     U"Mod Env 1", U"Mod Env 2",        U"Amp Env",          U"Mod Wheel",
+    U"Key Track", U"Velocity", U"Constant",  U"Random",           U"LFO 1 (Bipolar)", U"LFO 2 (Bipolar)",
+    U"MIDI Pressure",
 };
 
-const wchar_t *const reverbAlgorithmNames[REVERB_ALGORITHM_NAME_COUNT] = {
-    L"Hall", L"Room", L"Church", L"Atmosphere",
+const WideChar *const reverbAlgorithmNames[REVERB_ALGORITHM_NAME_COUNT] = {
+    U"Hall", U"Room", U"Church", U"Atmosphere",
 };
 
-const wchar_t *const distortionAlgorithmNames[DISTORTION_ALGORITHM_NAME_COUNT] = {
-    L"Light", L"Soft", L"Middle", L"Hard", L"Fold 1", L"Fold 2", L"Fold 3",
+const WideChar *const distortionAlgorithmNames[DISTORTION_ALGORITHM_NAME_COUNT] = {
+    U"Light", U"Soft", U"Middle", U"Hard", U"Fold 1", U"Fold 2", U"Fold 3",
 };
 
-const wchar_t *const arpTimeNames[ARP_TIME_NAME_COUNT] = {
-    L"1/1",   L"1/2",  L"1/4",  L"1/8",  L"1/16",  L"1/32",  L"1/64",
-    L"-1/1T", L"1/2T", L"1/4T", L"1/8T", L"1/16T", L"1/32T", L"1/64T",
-    L"-1/1D", L"1/2D", L"1/4D", L"1/8D", L"1/16D", L"1/32D", L"1/64D",
+const WideChar *const arpTimeNames[ARP_TIME_NAME_COUNT] = {
+    U"1/1",   U"1/2",  U"1/4",  U"1/8",  U"1/16",  U"1/32",  U"1/64",
+    U"-1/1T", U"1/2T", U"1/4T", U"1/8T", U"1/16T", U"1/32T", U"1/64T",
+    U"-1/1D", U"1/2D", U"1/4D", U"1/8D", U"1/16D", U"1/32D", U"1/64D",
 };
 
-const wchar_t *const filterModeNames[FILTER_MODE_NAME_COUNT] = {
-    L"Low Pass", L"Band Pass", L"High Pass",
+const WideChar *const filterModeNames[FILTER_MODE_NAME_COUNT] = {
+    U"Low Pass", U"Band Pass", U"High Pass",
 };
 
 const char *const oscillatorWaveformNames[OSCILLATOR_WAVEFORM_NAME_COUNT] = {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/wide_string.h"
+
 struct SynthInstance;
 
 constexpr int PARAMETER_COUNT = 185;
@@ -249,7 +251,7 @@ struct ParameterDescriptor {
   float defaultValue;           // double-click reset and the empty patch
   uint8_t modulatable;          // may be a modulation destination
   int32_t kind;                 // DisplayKindIndex
-  const wchar_t *description;   // hover text, or null
+  const WideChar *description;   // hover text, or null
   int32_t enablingSwitch;       // parameter whose live value below 0.5 disables this one; 0 for none
   int16_t switchParameter;      // LFO rates: the sync switch that selects the alternate kind; -1 elsewhere
   int16_t alternateKind;        // kind used while the switch parameter is above 0.5; -1 elsewhere
@@ -262,13 +264,13 @@ struct DisplayKind {
   void (*format)(SynthInstance *instance, char *buffer, size_t size, int step, int stepCount, int parameter,
                  float value);
   float (*randomise)();         // a random value, or -1 to keep the current one; null for most kinds
-  const wchar_t *promptLabel;   // context-menu item for typing a value; empty for no item
+  const WideChar *promptLabel;   // context-menu item for typing a value; empty for no item
   const char *promptText;
   void (*promptInitialText)(SynthInstance *instance, char *buffer, size_t size, float value);
   float (*parse)(SynthInstance *instance, const char *text);
   void (*contextMenuHook)();    // kind-specific context-menu items; every kind adds none
   int32_t stepCount;            // 27 for the tempo-sync kind, 0 for all others
-  const wchar_t *hint;          // extra hover line; empty for all but the semitone kind
+  const WideChar *hint;          // extra hover line; empty for all but the semitone kind
   float dragSensitivity;        // value change per 100 design units of dial drag
   const float *snapValues;      // values a dial snaps to with shift held
   int32_t snapValueCount;
@@ -290,13 +292,13 @@ constexpr int FILTER_MODE_NAME_COUNT = 3;
 constexpr int OSCILLATOR_WAVEFORM_NAME_COUNT = 6;
 extern const char *const tempoSyncNames[TEMPO_SYNC_NAME_COUNT];
 extern const char *const stepStyleNames[STEP_STYLE_NAME_COUNT];
-extern const wchar_t *const lfoShapeNames[LFO_SHAPE_NAME_COUNT];
-extern const wchar_t *const modulationSourceNames[MODULATION_SOURCE_NAME_COUNT];
-extern const wchar_t *const reverbAlgorithmNames[REVERB_ALGORITHM_NAME_COUNT];
-extern const wchar_t *const distortionAlgorithmNames[DISTORTION_ALGORITHM_NAME_COUNT];
+extern const WideChar *const lfoShapeNames[LFO_SHAPE_NAME_COUNT];
+extern const WideChar *const modulationSourceNames[MODULATION_SOURCE_NAME_COUNT];
+extern const WideChar *const reverbAlgorithmNames[REVERB_ALGORITHM_NAME_COUNT];
+extern const WideChar *const distortionAlgorithmNames[DISTORTION_ALGORITHM_NAME_COUNT];
 // A leading "-" marks where the note-length menu puts a separator; the formatter prints it as stored.
-extern const wchar_t *const arpTimeNames[ARP_TIME_NAME_COUNT];
-extern const wchar_t *const filterModeNames[FILTER_MODE_NAME_COUNT];
+extern const WideChar *const arpTimeNames[ARP_TIME_NAME_COUNT];
+extern const WideChar *const filterModeNames[FILTER_MODE_NAME_COUNT];
 extern const char *const oscillatorWaveformNames[OSCILLATOR_WAVEFORM_NAME_COUNT];
 
 // Option index of an enumerated value stored as (i + 1) / 65536, in single precision; 0 decodes to -1.

@@ -47,11 +47,20 @@ static inline void StatusSet(T &field, V value) {
   __atomic_store_n(&field, (T)value, __ATOMIC_RELAXED);
 }
 
+struct MemoryStream;
+struct SynthInstance;
+
 // The record handed to engine messages. The functions return success. For message "F" the first
 // field carries the source MemoryStream and the second receives the new SynthInstance.
 struct SynthStream {
-  bool (*write)(void *user, const void *buffer, size_t length);
-  bool (*read)(void *user, void *buffer, size_t length);
+  union {
+    bool (*write)(void *user, const void *buffer, size_t length);
+    MemoryStream *source;
+  };
+  union {
+    bool (*read)(void *user, void *buffer, size_t length);
+    SynthInstance *created;
+  };
   void *user;
   uint8_t error;
 };

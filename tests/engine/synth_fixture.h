@@ -7,6 +7,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/instance.h"
+#include "engine/render_state.h"
 
 struct TestSynth {
   MyPlugin *plugin;
