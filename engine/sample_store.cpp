@@ -1,45 +1,108 @@
-// The sample store. Loading sample files on the loader thread is not part of this module yet: a
-// wanted sample is recorded as not loaded (status "error"), so the sampler stays silent and waiting
-// for a sample never blocks.
 #include "engine/sample_store.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/instance.h"
+#include "engine/status.h"
+
+namespace {
+
+// Hands zones over to the next loader run, which frees them off the audio thread.
+void RetireZones(SampleLoader *loader, SampleZoneSet *zones) {
+  if (!zones->zones) {
+    *zones = {};
+    return;
+  }
+  // Only one set waits at a time (a new set is loaded only by a run that frees the waiting one); should
+  // a second come, the older is freed here rather than lost.
+  if (loader->retired.zones) SampleDataFree(&loader->retired);
+  loader->retired = *zones;
+  *zones = {};
+}
+
+SampleLoader *SampleLoaderEnsure(SynthInstance *instance) {
+  if (!instance->sampleLoader) instance->sampleLoader = (SampleLoader *)calloc(1, sizeof(SampleLoader));
+  return instance->sampleLoader;
+}
+
+}  // namespace
 
 uint64_t SampleStoreWantedIdentifier(const SynthInstance *instance) {
   if (instance->status && StatusGet(instance->status->importMarker) == 1) return 1;
   return instance->sampleReference ? *instance->sampleReference : 0;
 }
 
-void SampleDataFree(SampleZoneSet *set) {
-  for (uint64_t i = 0; i < set->count; i++) {
-    free(set->zones[i].channels[0].data);
-    free(set->zones[i].channels[1].data);
+bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_t wanted, int32_t *status,
+                            bool *tookOver) {
+  *tookOver = false;
+  Thread *thread = &loader->thread;
+  loader->finishedAtUpdate = ThreadIsStarted(thread) && ThreadTryJoin(thread);
+  bool result = true;
+  if (wanted != loaded->identifier) {
+    RetireZones(loader, loaded);
+    *tookOver = true;
+    if (wanted == 0) {
+      *status = SAMPLE_STATUS_NONE;
+    } else if (loader->finishedAtUpdate && loader->job.identifier == wanted) {
+      ThreadFree(thread);
+      *loaded = loader->job;
+      loader->job = {};
+      *status = loaded->loaded ? SAMPLE_STATUS_READY : SAMPLE_STATUS_ERROR;
+    } else if (ThreadIsStarted(thread)) {
+      // A run for another sample is left to finish; its result is discarded below at a later update.
+      *status = SAMPLE_STATUS_LOADING;
+      result = false;
+    } else {
+      loader->job.identifier = wanted;
+      if (ThreadStart(thread, SampleLoaderThread, loader)) {
+        *status = SAMPLE_STATUS_LOADING;
+        result = false;
+      } else {
+        loader->job = {};
+        loaded->identifier = wanted;
+        *status = SAMPLE_STATUS_ERROR;
+      }
+    }
   }
-  free(set->zones);
-  memset(set, 0, sizeof *set);
+  // A finished job for another identifier is discarded; its zones go with the retired ones.
+  if (loader->finishedAtUpdate && ThreadIsStarted(thread)) {
+    ThreadFree(thread);
+    RetireZones(loader, &loader->job);
+  }
+  return result;
 }
 
 bool SampleStoreUpdate(SynthInstance *instance) {
   SynthVoiceState *state = SynthVoiceStateEnsure(instance);
-  if (!state) return true;
-  uint64_t wanted = SampleStoreWantedIdentifier(instance);
-  if (wanted == state->sample.identifier) return true;
-  SampleDataFree(&state->sample);
-  state->sample.identifier = wanted;
-  if (instance->status) {
-    StatusSet(instance->status->sampleStatus, wanted ? SAMPLE_STATUS_ERROR : SAMPLE_STATUS_NONE);
+  SampleLoader *loader = SampleLoaderEnsure(instance);
+  if (!state || !loader) return true;
+  int32_t status = instance->status ? StatusGet(instance->status->sampleStatus) : SAMPLE_STATUS_NONE;
+  bool changed;
+  bool result = SampleStoreUpdateZones(loader, &state->sample, SampleStoreWantedIdentifier(instance), &status,
+                                       &changed);
+  if (instance->status) StatusSet(instance->status->sampleStatus, status);
+  if (changed) {
+    // Voices choose their zone in the new set (and restart the sample); the old zones are gone.
+    state->playingZone = nullptr;
+    for (SynthVoice &voice : state->voices) voice.zoneChosen = 0;
   }
-  for (SynthVoice &voice : state->voices) voice.zoneChosen = 0;
-  return true;
+  return result;
 }
 
 void SampleLoaderDestroy(SynthInstance *instance) {
+  SampleLoader *loader = instance->sampleLoader;
+  if (!loader) return;
+  if (ThreadIsStarted(&loader->thread)) {
+    ThreadJoin(&loader->thread);
+    ThreadFree(&loader->thread);
+  }
+  SampleDataFree(&loader->job);
+  SampleDataFree(&loader->retired);
+  free(loader);
   instance->sampleLoader = nullptr;
 }
 
 void SampleLoaderJoin(SynthInstance *instance) {
-  (void)instance;
+  SampleLoader *loader = instance->sampleLoader;
+  if (loader && ThreadIsStarted(&loader->thread)) ThreadJoin(&loader->thread);
 }

@@ -1,5 +1,6 @@
 #include "runtime/wav_decode.h"
 
+#include "runtime/decimal.h"
 #include "runtime/file.h"
 #include "runtime/hash.h"
 
@@ -65,20 +66,6 @@ bool WavReadU32(const WavReader *reader, uint64_t offset, uint32_t *value) {
 
 bool WavIdIs(const WavReader *reader, uint64_t offset, const char *id) {
   return offset <= reader->end && reader->end - offset >= 4 && memcmp(reader->bytes + offset, id, 4) == 0;
-}
-
-// The decimal integer at the start of `text`: blanks skipped, optional sign, digits up to the first
-// other character; saturates instead of overflowing.
-int64_t WavParseDecimal(const char *text) {
-  while (*text == ' ' || *text == '\t') text++;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') text++;
-  int64_t value = 0;
-  while (*text >= '0' && *text <= '9') {
-    if (value < 1000000000) value = value * 10 + (*text - '0');
-    text++;
-  }
-  return negative ? -value : value;
 }
 
 struct WavChunks {
@@ -245,7 +232,7 @@ const char *SampleDecodeWAV(const uint8_t *bytes, uint64_t length, bool normalis
   if (wavetable) {
     wavetableFrame = kept;
     if (chunks.hasMarkerText && strstr(chunks.markerText, kSampleWavetableMarker)) {
-      int64_t given = WavParseDecimal(chunks.markerText + 3);
+      int32_t given = DecimalParse(chunks.markerText + 3);
       wavetableFrame = given < 0 ? 0 : (uint64_t)given;
     }
     if (wavetableFrame < 64 || wavetableFrame > 8192) return kWavFrameSize;

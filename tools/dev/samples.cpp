@@ -5,9 +5,94 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/platform.h"
 #include "runtime/factory_files.h"
+#include "runtime/file.h"
+#include "runtime/sample_database.h"
+#include "runtime/sample_import.h"
+#include "runtime/settings.h"
+#include "runtime/wav_decode.h"
+
+namespace {
+
+constexpr uint64_t kImportSourceMaximum = 0x10000000;
+constexpr uint64_t kImportSFZMaximum = 0x400000;
+
+// The library folder for this run. The sample library finds its folder through the setting
+// "UserContentStore", so the run gets a settings file of its own in a fresh HOME, leaving the user's
+// settings untouched; it is removed at exit.
+char devHome[64];
+
+void DevRemoveHome() {
+  char *settings = SettingsFilePath();
+  if (settings) unlink(settings);
+  free(settings);
+  char config[96];
+  snprintf(config, sizeof config, "%s/.config", devHome);
+  rmdir(config);
+  snprintf(config, sizeof config, "%s/Library/Preferences", devHome);
+  rmdir(config);
+  snprintf(config, sizeof config, "%s/Library", devHome);
+  rmdir(config);
+  rmdir(devHome);
+}
+
+bool DevUseLibrary(const char *folder) {
+  snprintf(devHome, sizeof devHome, "/tmp/tamsine-dev.XXXXXX");
+  if (!mkdtemp(devHome) || setenv("HOME", devHome, 1) != 0) return false;
+  atexit(DevRemoveHome);
+  mkdir((std::string(devHome) + "/.config").c_str(), 0700);
+  mkdir((std::string(devHome) + "/Library").c_str(), 0700);
+  mkdir((std::string(devHome) + "/Library/Preferences").c_str(), 0700);
+  WideChar *path = WideStringFromBytes(folder, -1);
+  if (!path) return false;
+  SettingsSetString(kSettingUserContentStore, path);
+  WideChar *stored = SettingsGetString(kSettingUserContentStore, 0);
+  bool same = stored && WideStringLength(stored) == WideStringLength(path) &&
+              memcmp(stored, path, WideStringLength(path) * sizeof(WideChar)) == 0;
+  free(path);
+  free(stored);
+  return same;
+}
+
+// The import page's default name: the file name up to its first '.', when that has 2 to 254 characters.
+void DevDefaultName(const char *path, char *name, size_t capacity) {
+  const char *start = path;
+  for (const char *p = path; *p; p++) {
+    if (*p == '/' || *p == '\\') start = p + 1;
+  }
+  size_t length = strcspn(start, ".");
+  if (length < 2 || length > 254 || length >= capacity) {
+    snprintf(name, capacity, "untitled");
+    return;
+  }
+  memcpy(name, start, length);
+  name[length] = 0;
+}
+
+// The system's message as the one line tamsine-dev reports: its line break becomes a space.
+int DevFailMessage(const char *message) {
+  char line[512];
+  size_t length = 0;
+  for (const char *p = message; *p && length + 1 < sizeof line; p++) {
+    if (*p == '\r') continue;
+    line[length++] = *p == '\n' ? ' ' : *p;
+  }
+  line[length] = 0;
+  return DevFail("%s", line);
+}
+
+bool DevEndsWith(const char *text, const char *suffix) {
+  size_t length = strlen(text), suffixLength = strlen(suffix);
+  return length >= suffixLength && strcmp(text + length - suffixLength, suffix) == 0;
+}
+
+}  // namespace
 
 int DevCommandPackList(int argc, char **) {
   if (argc != 0) return DevFail("usage: pack-list");
@@ -18,6 +103,88 @@ int DevCommandPackList(int argc, char **) {
   return 0;
 }
 
-int DevCommandSampleImport(int, char **) { return DevFail("sample-import is not built yet"); }
+int DevCommandSampleImport(int argc, char **argv) {
+  const char *file = nullptr, *library = nullptr;
+  char name[256] = {};
+  bool named = false, wavetable = false;
+  int root = 60, subcategory = 0;
+  for (int i = 0; i < argc; i++) {
+    bool hasValue = i + 1 < argc;
+    if (strcmp(argv[i], "--library") == 0 && hasValue) {
+      library = argv[++i];
+    } else if (strcmp(argv[i], "--name") == 0 && hasValue) {
+      snprintf(name, sizeof name, "%s", argv[++i]);
+      named = true;
+    } else if (strcmp(argv[i], "--root") == 0 && hasValue) {
+      root = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--subcategory") == 0 && hasValue) {
+      subcategory = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--wavetable") == 0) {
+      wavetable = true;
+    } else if (!file && argv[i][0] != '-') {
+      file = argv[i];
+    } else {
+      return DevFail("unexpected argument '%s'", argv[i]);
+    }
+  }
+  if (!file || !library) return DevFail("usage: sample-import FILE --library DIR [--name NAME] ...");
+  if (root < 0 || root > 127) return DevFail("the root key must be 0 to 127");
+  if (subcategory < 0 || subcategory > 9) return DevFail("the subcategory must be 0 to 9");
+  if (!named) DevDefaultName(file, name, sizeof name);
+  if (!DevUseLibrary(library)) return DevFail("the library folder could not be stored in the settings");
 
-int DevCommandSampleList(int, char **) { return DevFail("sample-list is not built yet"); }
+  bool isSFZ = strlen(file) >= 5 && (DevEndsWith(file, ".sfz") || DevEndsWith(file, ".SFZ"));
+  // The checks of the import page, in its order.
+  WideChar *path = WideStringFromBytes(file, -1);
+  FileHandle handle = FileOpenRead(path);
+  free(path);
+  if (!FileIsValid(handle)) return DevFail("The selected file could not be accessed.");
+  uint64_t size = 0;
+  FileGetSize(handle, &size);
+  const char *refusal = nullptr;
+  uint8_t *bytes = nullptr;
+  if (size <= 16) {
+    refusal = "The file is too small to import.";
+  } else if (isSFZ && size > kImportSFZMaximum) {
+    refusal = "The file is too large to import.\r\nOnly SFZ files less than 4 MB are supported.";
+  } else if (size > kImportSourceMaximum) {
+    refusal = "The file is too large to import.\r\nSamples must be less than 256 MB.";
+  } else if (!(bytes = (uint8_t *)malloc(size))) {
+    refusal = "Insufficient memory is available. Try again later.";
+  } else if (!FileReadExact(handle, bytes, size)) {
+    refusal = "The selected file could not be read.";
+  }
+  FileClose(handle);
+  if (refusal) {
+    free(bytes);
+    return DevFailMessage(refusal);
+  }
+
+  const char *slash = strrchr(file, '/');
+  WideChar *folder = WideStringFromBytes(file, slash ? slash - file + 1 : 0);
+  WideChar *wideName = WideStringFromBytes(name, -1);
+  uint64_t identifier = 0;
+  const char *message =
+      SampleDatabaseImport(bytes, size, wideName, root, subcategory,
+                           wavetable ? kSampleResourceWavetable : kSampleResourceSample, &identifier, false, isSFZ,
+                           folder);
+  free(bytes);
+  free(folder);
+  free(wideName);
+  if (message) return DevFailMessage(message);
+  printf("%.16" PRIX64 "\n", identifier);
+  return 0;
+}
+
+int DevCommandSampleList(int argc, char **argv) {
+  if (argc != 2 || strcmp(argv[0], "--library") != 0) return DevFail("usage: sample-list --library DIR");
+  if (!DevUseLibrary(argv[1])) return DevFail("the library folder could not be stored in the settings");
+  ResPackLoad();
+  SampleDatabaseLoad();
+  for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
+    const SampleEntry *entry = &sampleDatabase[i];
+    printf("%.16" PRIX64 "\t%d\t%d\t%s\n", entry->identifier, entry->category, entry->subcategory, entry->name);
+  }
+  SampleDatabaseFree();
+  return 0;
+}

@@ -1,0 +1,155 @@
+#include "runtime/sample_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "runtime/hash.h"
+#include "runtime/wav_decode.h"
+#include "tests/support/sample_library.h"
+#include "tests/support/wav_builder.h"
+
+namespace {
+
+struct ImportResult {
+  std::string message;  // empty on success
+  uint64_t identifier = 0;
+};
+
+class SampleImportTest : public SampleLibraryTest {
+ protected:
+  ImportResult Import(const std::string &bytes, const char *name, int root = 60, bool firstPass = false,
+                      int resourceType = kSampleResourceSample) {
+    ImportResult result;
+    const char *message = SampleDatabaseImport((const uint8_t *)bytes.data(), bytes.size(), Wide(name).get(), root,
+                                               3, resourceType, &result.identifier, firstPass, false, nullptr);
+    if (message) result.message = message;
+    return result;
+  }
+
+  std::string SoxTone(const char *tone) {
+    EXPECT_TRUE(SoxRun("-n -r 44100 -c 1 -b 16 -t wavpcm " + home.File("tone.wav") + " synth 0.1 " + tone));
+    std::string bytes = home.Read("tone.wav");
+    std::remove(home.File("tone.wav").c_str());
+    return bytes;
+  }
+
+  // Every stored file with its content, "import.dat" (the scratch file) left out.
+  std::map<std::string, std::string> Stored() {
+    std::map<std::string, std::string> stored;
+    for (const std::string &name : Files()) {
+      if (name != "import.dat") stored[name] = library.Read(name);
+    }
+    return stored;
+  }
+};
+
+std::string Hex(uint64_t identifier) {
+  char text[24];
+  snprintf(text, sizeof text, "%.16llX", (unsigned long long)identifier);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(SampleImportTest, ImportsAWavIntoTheLibraryNamedByItsHash) {
+  std::string wav = SoxTone("sine 440");
+  ImportResult result = Import(wav, "Tone", 62);
+  ASSERT_EQ(result.message, "");
+  int32_t root = 62;
+  EXPECT_EQ(result.identifier, HashFNV1a64(wav.data(), wav.size(), &root, 4));
+  std::string id = Hex(result.identifier);
+  EXPECT_EQ(library.Read("index.ini"), "\n[" + id + "]\ncategory=sample\nsubcategory=3\nname=Tone\n");
+  EXPECT_EQ(Files(), (std::set<std::string>{id + ".dat", "index.ini"}));
+  std::string body = library.Read(id + ".dat");
+  ASSERT_EQ(body.size(), 24 + 4 * 4410u);
+  EXPECT_EQ((uint8_t)body[23], 62) << "root key";
+  const SampleEntry *entry = SampleDatabaseFindById(result.identifier);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(entry->name, "Tone");
+}
+
+TEST_F(SampleImportTest, SameFileAndRootTwiceIsAlreadyImported) {
+  std::string wav = SoxTone("sine 440");
+  ImportResult first = Import(wav, "Tone");
+  ImportResult again = Import(wav, "Tone");
+  EXPECT_EQ(again.message, "The sample has already been imported into the library.");
+  EXPECT_EQ(again.identifier, first.identifier);
+  ImportResult otherRoot = Import(wav, "Tone", 48);
+  EXPECT_EQ(otherRoot.message, "");
+  EXPECT_NE(otherRoot.identifier, first.identifier);
+  EXPECT_STREQ(SampleDatabaseFindById(otherRoot.identifier)->name, "Tone (2)");
+  ImportResult third = Import(SoxTone("square 220"), "Tone");
+  EXPECT_STREQ(SampleDatabaseFindById(third.identifier)->name, "Tone (3)");
+}
+
+TEST_F(SampleImportTest, FirstPassWritesSampleOneAndNoIndexEntry) {
+  ImportResult result = Import(SoxTone("sine 440"), "Preview", 60, true);
+  ASSERT_EQ(result.message, "");
+  EXPECT_EQ(result.identifier, 1u);
+  EXPECT_EQ(Files(), (std::set<std::string>{"0000000000000001.dat"}));
+  // The next preview replaces it.
+  result = Import(SoxTone("saw 100"), "Preview", 60, true);
+  EXPECT_EQ(Files(), (std::set<std::string>{"0000000000000001.dat"}));
+  EXPECT_EQ(library.Read("0000000000000001.dat").size(), 24 + 4 * 4410u);
+}
+
+TEST_F(SampleImportTest, WavetablesAreIndexedAsWavetables) {
+  std::string table = WavRiff(WavFmt(1, 1, 44100, 16) + WavClm("<!>256") + WavData16(WavRamp16(1024)));
+  ImportResult result = Import(table, "Table", 60, false, kSampleResourceWavetable);
+  ASSERT_EQ(result.message, "");
+  EXPECT_NE(library.Read("index.ini").find("category=wavetable\n"), std::string::npos);
+  EXPECT_EQ(SampleDatabaseFindById(result.identifier)->category, kSampleResourceWavetable);
+}
+
+TEST_F(SampleImportTest, WithoutALibraryNothingIsImported) {
+  unsetenv("HOME");
+  EXPECT_EQ(Import(SoxTone("sine 440"), "Tone").message, "The sample library has not been created yet. (I2)");
+  EXPECT_TRUE(Files().empty());
+}
+
+// Whatever goes wrong, what the library already holds stays exactly as it was.
+TEST_F(SampleImportTest, FailedImportsLeaveTheLibraryAsItWas) {
+  ASSERT_EQ(Import(SoxTone("sine 440"), "Kept").message, "");
+  const std::map<std::string, std::string> before = Stored();
+  std::string good = SoxTone("sine 880");
+  std::string fmt = WavFmt(1, 1, 44100, 16);
+  struct Case {
+    const char *name;
+    std::string bytes;
+    FileFaultHook hook;
+    const char *message;
+  } cases[] = {
+      {"not RIFF", "RIFX" + good.substr(4), nullptr, "The file is not in the standard WAV format. (W1)"},
+      {"truncated", good.substr(0, good.size() / 2), nullptr, "The file is not in the standard WAV format. (W2)"},
+      {"no data", WavRiff(fmt), nullptr, "The WAV file is missing sample data or format information. (W7)"},
+      {"bad loop", WavRiff(fmt + WavSmpl(50, 20) + WavData16(WavRamp16(100))), nullptr,
+       "The file is not encoded correctly. (W11)"},
+      {"too few samples", WavRiff(fmt + WavData16(WavRamp16(3))), nullptr,
+       "The file contains too few samples (less than 5)."},
+      {"8-bit", WavRiff(WavFmt(1, 1, 44100, 8) + WavChunk("data", std::string(64, 'x'))), nullptr,
+       "The file contains samples in an unsupported format.\r\nThe supported formats are: 16-bit integer, 24-bit "
+       "integer and 32-bit float."},
+      {"import file cannot be made", good,
+       [](FileOperation op, const char *path) { return op == kFileOperationOpen && strstr(path, "import.dat"); },
+       "The sample library could not be modified. (I1)"},
+      {"decoded sample cannot be written", good, [](FileOperation op, const char *) { return op == kFileOperationWrite; },
+       "The sample could not be written to the library.\r\nTry checking if your drive is low on free space."},
+      {"rename into the library fails", good,
+       [](FileOperation op, const char *) { return op == kFileOperationRename; },
+       "The imported sample could not be moved into the library. (I5)"},
+      {"index cannot be opened", good,
+       [](FileOperation op, const char *path) { return op == kFileOperationOpen && strstr(path, "index.ini"); },
+       "The sample library index could not be modified."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSetFaultHook(c.hook);
+    ImportResult result = Import(c.bytes, "New");
+    FileSetFaultHook(nullptr);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(Stored(), before);
+  }
+}
