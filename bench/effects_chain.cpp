@@ -2,12 +2,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
-#include "engine/effects_chain.h"
-#include "engine/effects_parameters.h"
+// Measured on the AVX2 variant, the one the performance targets name.
+#define ENGINE_NS engine_avx2
+#include "engine/dsp/effects.h"
+#include "engine/parameters.h"
 
 namespace {
+
+using namespace ENGINE_NS;
 
 void SetAllEffectsOn(float *p) {
   const float initial[] = {
@@ -17,22 +22,27 @@ void SetAllEffectsOn(float *p) {
       1, 0.3f, 0.66f, 1.0f / 65536, 0.3f,                    // reverb (Hall)
       1, 0.6f, 0.5f, 2.0f / 65536,                           // distortion (Soft)
   };
-  memcpy(p + kFxDelayEnable, initial, sizeof initial);
+  memcpy(p + P_DlyEnbl, initial, sizeof initial);
 }
 
 void BM_EffectsChainPerSample(benchmark::State &state) {
-  static EffectsState fx = {};
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("the processor has no AVX2");
+    return;
+  }
+  SynthVoiceState *fx = static_cast<SynthVoiceState *>(calloc(1, sizeof(SynthVoiceState)));
   float params[185] = {};
   SetAllEffectsOn(params);
   float left[32], right[32];
   for (int i = 0; i < 32; i++) left[i] = right[i] = 0.3f * sinf(float(i) * 0.2f);
   for (auto _ : state) {
-    EffectsProcess(&fx, params, 48000.0f, 21333.3f, left, right, 32);
+    EffectsProcess(fx, params, 48000.0f, 21333.3f, left, right, 32);
     benchmark::DoNotOptimize(left);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 32);
-  EffectsReset(&fx);
+  EffectsReset(fx);
+  free(fx);
 }
 BENCHMARK(BM_EffectsChainPerSample);
 

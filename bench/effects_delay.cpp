@@ -6,22 +6,30 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/effects_chain.h"
-#include "engine/effects_parameters.h"
+// Measured on the AVX2 variant, the one the performance targets name.
+#define ENGINE_NS engine_avx2
+#include "engine/dsp/effects.h"
+#include "engine/parameters.h"
 
 namespace {
+
+using namespace ENGINE_NS;
 
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 256;
 
 void RunDelay(benchmark::State &state, bool sweep) {
-  static EffectsState fx = {};
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("the processor has no AVX2");
+    return;
+  }
+  SynthVoiceState *fx = static_cast<SynthVoiceState *>(calloc(1, sizeof(SynthVoiceState)));
   float params[185] = {};
-  params[kFxDelayEnable] = 1;
-  params[kFxDelayMix] = 0.4f;
-  params[kFxDelayFeedback] = 0.6f;
-  params[kFxDelayModulate] = 0.5f;
-  params[kFxDelayTime] = 1.0f;
+  params[P_DlyEnbl] = 1;
+  params[P_DlyMix] = 0.4f;
+  params[P_DlyFdbk] = 0.6f;
+  params[P_DlyMod] = 0.5f;
+  params[P_DlyTime] = 1.0f;
   float left[kBlock], right[kBlock];
   double worst = 0;
   int64_t block = 0;
@@ -29,12 +37,12 @@ void RunDelay(benchmark::State &state, bool sweep) {
     float bpm = 120.0f;
     if (sweep) {
       bpm = 30.0f + float(block % 271);  // the host's whole tempo range, a new tempo every block
-      params[kFxDelayTime] = float(block % 16) / 16.0f + 0.01f;
+      params[P_DlyTime] = float(block % 16) / 16.0f + 0.01f;
     }
     for (int i = 0; i < kBlock; i++) left[i] = right[i] = 0.3f * sinf(float(block * kBlock + i) * 0.05f);
     auto start = std::chrono::steady_clock::now();
     for (int at = 0; at < kBlock; at += 32) {
-      EffectsProcess(&fx, params, kRate, kRate * 60.0f / bpm, left + at, right + at, 32);
+      EffectsProcess(fx, params, kRate, kRate * 60.0f / bpm, left + at, right + at, 32);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     worst = std::max(worst, seconds);
@@ -44,7 +52,8 @@ void RunDelay(benchmark::State &state, bool sweep) {
   state.counters["worst_block_us"] = worst * 1e6;
   state.counters["block_budget_us"] = kBlock / kRate * 1e6;
   state.SetItemsProcessed(state.iterations() * kBlock);
-  EffectsReset(&fx);
+  EffectsReset(fx);
+  free(fx);
 }
 
 void BM_DelaySteady(benchmark::State &state) { RunDelay(state, false); }

@@ -1,104 +1,136 @@
-// Cost of the voice path: one worst-case voice (three sawtooth oscillators, 7 + 7 unison lanes, the
-// sampler looping a zone, the 24 dB filter with drive) and 32 of them, in processor cycles per output
-// sample at 48 kHz in sub-blocks of 32.
+// Cost of the voice path through the engine's own render entry, per compiled variant: one and 32
+// worst-case voices (three sawtooth oscillators, 7 + 7 unison lanes, the sampler looping a zone, the
+// 24 dB filter with drive), without and with every effect. Reports processor cycles per output sample
+// and the share of one core that rendering at 48 kHz takes.
 #include <benchmark/benchmark.h>
 #include <x86intrin.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "engine/modulation.h"
-#include "engine/voice.h"
-#include "engine/voice_params.h"
+#include "engine/cpu_features.h"
+#include "engine/dispatch.h"
+#include "engine/instance.h"
+#include "engine/parameters.h"
+#include "engine/render_state.h"
 
 namespace {
 
 const float kRate = 48000.0f;
+const int kBlock = 256;
 
-std::vector<float> WorstCaseParams() {
-  std::vector<float> p(185, 0.0f);
-  p[kVPMstOct] = 0.25f;
-  p[kVPVelToAmp] = 1.0f;
+void SetWorstCase(float *p) {
+  for (int i = 0; i < PARAMETER_COUNT; i++) p[i] = parameterTable[i].initialValue;
   for (int i = 0; i < 4; i++) {
-    p[kVPOsc1Vol + i] = 0.7f;
-    p[kVPOsc1Coar + i] = 0.5f;
-    p[kVPFltIn1 + i] = 1.0f;
+    p[P_Osc1Vol + i] = 0.5f;
+    p[P_FltIn1 + i] = 1.0f;
   }
-  for (int i = 0; i < 3; i++) p[kVPOsc1Wave + i] = 3.0f / 65536.0f;  // sawtooth
+  for (int i = 0; i < 3; i++) p[P_Osc1Wave + i] = 3.0f / 65536.0f;  // sawtooth
   for (int i = 0; i < 2; i++) {
-    p[kVPOsc1Pan + i] = 0.5f;
-    p[kVPOsc1Fine + i] = 0.5f;
-    p[kVPOsc1Det + i] = 0.5f;
-    p[kVPOsc1Ster + i] = 1.0f;
-    p[kVPOsc1Voic + i] = 1.0f;  // seven lanes
+    p[P_Osc1Ster + i] = 1.0f;
+    p[P_Osc1Voic + i] = 1.0f;  // seven lanes
   }
-  p[kVPSmpKeyTk] = 1.0f;
-  p[kVPFltCut] = 0.6f;
-  p[kVPFltRes] = 0.5f;
-  p[kVPFltDrive] = 0.5f;
-  p[kVPFltMode] = 1.0f / 65536.0f;
-  p[kVPFlt24dB] = 1.0f;
-  p[kVPFltWarm] = 1.0f;
-  p[kVPAmpAtt + 3] = 1.0f;
-  p[kVPAmpGain] = 0.65f;
-  p[kVPLFO1Rate] = p[kVPLFO2Rate] = 0.5f;
-  p[kVPEnv1Att + 1] = p[kVPEnv2Att + 1] = 0.4f;
-  return p;
+  p[P_SmpKeyTk] = 1.0f;
+  p[P_FltCut] = 0.6f;
+  p[P_FltRes] = 0.5f;
+  p[P_FltDrive] = 0.5f;
+  p[P_Flt24dB] = 1.0f;
+  p[P_MaxPoly] = 33.0f / 65536.0f;  // 32 voices
+  // Some routes, so that the modulation restores the parameters for every voice.
+  p[P_Env1Dest1] = (P_FltCut + 1) / 65536.0f;
+  p[P_Env1Amt1] = 0.8f;
+  p[P_LFO1Dest1] = (P_Osc1Pan + 1) / 65536.0f;
+  p[P_LFO1Amt1] = 0.7f;
 }
 
-void RenderVoices(benchmark::State &state) {
-  const int voices = static_cast<int>(state.range(0));
-  std::vector<float> params = WorstCaseParams();
-  std::vector<float> frames(48000 + 5);
-  for (size_t i = 0; i < frames.size(); i++) frames[i] = static_cast<float>(i % 97) / 97.0f - 0.5f;
+struct Engine {
+  MyPlugin *plugin;
+  std::vector<float> frames;
   SampleZone zone{};
-  zone.rate = 48000;
-  zone.loopStart = 1000;
-  zone.loopEnd = 48000;
-  zone.channels[0] = SampleChannel{frames.data(), 0, static_cast<int32_t>(frames.size())};
-  zone.record.minimumPitch = -120000;
-  zone.record.maximumPitch = 120000;
-  zone.record.minimumVelocity = -2;
-  zone.record.maximumVelocity = 2;
 
-  std::vector<SynthVoice> pool(voices);
-  for (int v = 0; v < voices; v++) {
-    SynthVoice &voice = pool[v];
-    voice = SynthVoice{};
-    voice.velocity = 0.8f;
-    voice.pitch = 100.0f * (v % 24);
-    voice.zoneIndex = -1;
-    ModulationCopyParams(&voice.modulation, params.data());
-    for (int e = 0; e < 3; e++) EnvelopeStart(&voice.modulation.envelopes[e], 0.0f);
-  }
-  int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
-  for (int i = 0; i < kModulationRoutes; i++) sources[i] = destinations[i] = -1;
-  sources[0] = 2, destinations[0] = kVPFltCut;  // mod envelope 1 to the cutoff
-  sources[4] = 0, destinations[4] = kVPOsc1Pan;
-  ModulationInputs inputs{params.data(), 0, 0, kRate, kRate / 2};
-  VoiceRenderContext context{params.data(), kRate, FilterModeNumber(params[kVPFltMode], 1.0f), &zone, 1, 0, nullptr};
-  float left[32], right[32];
-  uint64_t cycles = 0, samples = 0;
-  for (auto _ : state) {
-    uint64_t start = __rdtsc();
-    for (int block = 0; block < 16; block++) {
-      for (int j = 0; j < 32; j++) left[j] = right[j] = 0.0f;
-      for (SynthVoice &voice : pool) {
-        bool modified = false;
-        float before = ModulationRun(&voice.modulation, false, 32, &inputs, sources, destinations, &modified);
-        SynthVoiceRender(&voice, &context, voice.pitch, before, ModulationAmpLevel(&voice.modulation), left, right,
-                         32);
-      }
-      benchmark::DoNotOptimize(left);
+  Engine(int voices, bool effects) {
+    plugin = (MyPlugin *)calloc(1, sizeof(MyPlugin));
+    SynthInstance *synth = &plugin->synth;
+    synth->status = &plugin->status;
+    synth->sampleRate = kRate;
+    synth->samplesPerBeat = kRate * 60.0f / 135.0f;
+    SetWorstCase(synth->renderParameters);
+    if (effects) {
+      for (int p : {P_PhasEnbl, P_EQEnbl, P_DistEnbl, P_DlyEnbl, P_RvbEnbl}) synth->renderParameters[p] = 1.0f;
+    } else {
+      for (int p : {P_PhasEnbl, P_EQEnbl, P_DistEnbl, P_DlyEnbl, P_RvbEnbl}) synth->renderParameters[p] = 0.0f;
     }
-    cycles += __rdtsc() - start;
-    samples += 16 * 32;
+    std::memcpy(synth->liveParameters, synth->renderParameters, sizeof synth->liveParameters);
+
+    // A looping mono zone for the sampler, handed to the render state as the loader would.
+    std::vector<float> buffer(48000 + 5);
+    for (size_t i = 0; i < buffer.size(); i++) buffer[i] = (float)(i % 97) / 97.0f - 0.5f;
+    frames = buffer;
+    float wide[4] = {-120000.0f, 120000.0f, -2.0f, 2.0f};
+    std::memcpy(zone.record + 16, wide, sizeof wide);
+    zone.rate = kRate;
+    zone.loopStart = 1000;
+    zone.loopEnd = 48000;
+    zone.channels[0] = SampleChannel{frames.data(), 0, (int32_t)frames.size()};
+    float out[kBlock * 2];
+    SynthDispatchRender(synth, out, 0);
+    synth->renderState->sample = SampleZoneSet{&zone, 1, 0, 1};
+
+    for (int v = 0; v < voices; v++) SynthNoteCreate(plugin, 36 + v, NOTE_IDENTIFIER_MIDI, 0, 0.8f, (v - 24) * 100.0f);
+    synth->noteEventCount = 0;
   }
-  state.counters["cycles_per_sample"] = static_cast<double>(cycles) / static_cast<double>(samples);
-  // Share of one core at 48 kHz, taking the time stamp counter's rate as the core clock.
-  state.counters["samples_per_second"] =
-      benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
+
+  ~Engine() {
+    SynthInstance *synth = &plugin->synth;
+    synth->renderState->sample = SampleZoneSet{};
+    SynthDispatchMessage(synth, 'C', false, nullptr);
+    for (uint64_t i = 0; i < synth->noteCount; i++) free(synth->notes[i]);
+    free(synth->notes);
+    free(synth->noteEvents);
+    free(plugin);
+  }
+};
+
+void RenderEngine(benchmark::State &state) {
+  int variant = (int)state.range(0);
+  int voices = (int)state.range(1);
+  bool effects = state.range(2) != 0;
+  if (!EngineVariantSupported(variant)) {
+    state.SkipWithError("variant not supported by this processor");
+    return;
+  }
+  EngineVariantForce(variant);
+  Engine engine(voices, effects);
+  float out[kBlock * 2];
+  uint64_t cycles = 0, samples = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    uint64_t startCycles = __rdtsc();
+    SynthDispatchRender(&engine.plugin->synth, out, kBlock);
+    cycles += __rdtsc() - startCycles;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    samples += kBlock;
+    benchmark::DoNotOptimize(out);
+  }
+  EngineVariantForce(-1);
+  state.SetLabel(EngineVariantName(variant));
+  state.counters["cycles_per_sample"] = (double)cycles / (double)samples;
+  state.counters["core_percent_at_48k"] = 100.0 * seconds * kRate / (double)samples;
 }
 
-BENCHMARK(RenderVoices)->Arg(1)->Arg(32);
+void AllVariants(benchmark::internal::Benchmark *b) {
+  CPUFeaturesDetect();
+  for (int v = 0; v < EngineVariantCount(); v++) {
+    b->Args({v, 1, 0});
+    b->Args({v, 32, 0});
+    b->Args({v, 32, 1});
+  }
+  b->ArgNames({"variant", "voices", "effects"});
+}
+
+BENCHMARK(RenderEngine)->Apply(AllVariants);
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/effects_state.h"
 #include "engine/parameters.h"
 
 struct SynthNote;
@@ -120,63 +121,6 @@ struct SynthVoice {
   float samplerPosition;        // frames; -1 once a one-shot has ended
   float picturePhases[4];
   ModulationState modulation;
-};
-
-// A delay line; every line is reallocated only when its length changes.
-struct DelayLine {
-  float *data;
-  int32_t length;
-  int32_t position;
-};
-
-struct PhaserState {
-  float feedback[2];
-  float phase[2];
-  float allPass[2][6];
-};
-
-struct BiquadStage {
-  float b0, b1, b2, a1, a2;   // normalised by a0
-  float inputs[2][2];         // channel, previous inputs
-  float outputs[2][2];        // channel, previous outputs
-};
-
-struct EqualiserState {
-  BiquadStage stages[3];  // mid peak, low shelf, high shelf
-};
-
-struct DelayState {
-  DelayLine lines[2];
-  float lfoPhases[2];
-  float dampStates[2][2];
-  float dampCoefficients[4];
-  float highPassStates[2][2][2];  // stage, channel, integrator
-  float highPassCoefficients[4];
-};
-
-struct ReverbState {
-  DelayLine lines[12];
-  float bandwidthState;
-  float dampStates[2];
-  float modulationPhase;
-  float outputFilterStates[2][2][2];  // stage, channel, integrator
-  // The current algorithm's values.
-  float decay;
-  float diffusion[4];
-  float bandwidth;
-  float damping;
-  float modulationRate;
-  float modulationDepth;
-  float outputHighPass[4];
-  float outputLowPass[4];
-  float taps[14];
-  int32_t algorithm;
-  float sampleRate;
-};
-
-struct ReverbEffectState {
-  DelayLine predelay[2];
-  ReverbState reverb;
 };
 
 struct ArpeggiatorState {

@@ -262,7 +262,7 @@ bool SampleDatabaseWriteIndex(MyPlugin *ui, const char *text, uint64_t length) {
   if (indexPath && newPath) {
     int file = FileOpenWrite(newPath);
     if (FileIsValid(file)) {
-      written = FileWrite(file, text, length);
+      written = FileWrite(file, text, length) && FileSync(file);
       FileClose(file);
     }
     written = written && FileRename(newPath, indexPath);

@@ -45,7 +45,8 @@ int SampleDatabaseCompareId(const void *a, const void *b);
 // Copies at most 235 bytes of `name` into `destination` and appends " (2)", " (3)", ... while any entry
 // carries exactly that name. Line breaks become spaces, so a name cannot add lines to the index.
 void SampleDatabaseUniqueName(char *destination, size_t capacity, const char *name);
-// The entry with this identifier (binary search), or null.
+// The entry with this identifier (binary search), or null; of two entries with one identifier it finds
+// either.
 const SampleEntry *SampleDatabaseFindById(uint64_t identifier);
 
 // Reloads, then finds the user entry: a factory entry shows `messageIfFactory`, a missing one

@@ -18,6 +18,8 @@ const char *const kImportNoLibrary = "The sample library has not been created ye
 const char *const kImportNoLibraryAfter = "The sample library has not been created yet.";
 const char *const kImportNotModified = "The sample library could not be modified. (I1)";
 const char *const kImportSFZFormat = "The file is not in the standard SFZ format. (SC)";
+const char *const kImportNotWritten =
+    "The sample could not be written to the library.\r\nTry checking if your drive is low on free space.";
 const char *const kImportAlready = "The sample has already been imported into the library.";
 const char *const kImportNotMovedI4 = "The imported sample could not be moved into the library. (I4)";
 const char *const kImportNotMovedI5 = "The imported sample could not be moved into the library. (I5)";
@@ -91,6 +93,8 @@ const char *SampleDatabaseImport(const uint8_t *bytes, uint64_t length, const Wi
     message = SampleDecodeWAV(bytes, length, true, resourceType, rootKey, importFile, 1.0f, nullptr, -1, -1, -1);
     newIdentifier = HashFNV1a64(bytes, length, &rootBytes, 4);
   }
+  // On the disk before it is renamed into the library, so that a crash cannot leave an empty sample.
+  if (!message && !FileSync(importFile)) message = kImportNotWritten;
   FileClose(importFile);
   if (message) {
     free(importPath);

@@ -1,30 +1,31 @@
-// The effects chain. The effects pass the signal through unchanged until they are filled in.
 #include "engine/dsp/effects.h"
 
-#include <stdlib.h>
+#include "engine/parameters.h"
 
 namespace ENGINE_NS {
 
-void EffectsPhaser(SynthVoiceState *, SynthInstance *, float *, float *, int) {}
-void EffectsEqualiser(SynthVoiceState *, SynthInstance *, float *, float *, int) {}
-void EffectsDistortion(SynthVoiceState *, SynthInstance *, float *, float *, int) {}
-void EffectsDelay(SynthVoiceState *, SynthInstance *, float *, float *, int) {}
-void EffectsReverb(SynthVoiceState *, SynthInstance *, float *, float *, int) {}
+bool EffectsProcess(SynthVoiceState *state, const float *params, float sampleRate, float samplesPerBeat,
+                    float *left, float *right, int frames) {
+  bool bypass = !(params[P_BypassFX] < 0.5f);
+  bool delayOn = !bypass && params[P_DlyEnbl] > 0.5f;
+  bool reverbOn = !bypass && params[P_RvbEnbl] > 0.5f;
+  if (!delayOn) DelayFree(&state->delay);
+  if (!reverbOn) ReverbEffectFree(&state->reverb);
+  if (bypass || !(sampleRate > 0.0f) || frames <= 0) return delayOn || reverbOn;
 
-static void DelayLineFree(DelayLine *line) {
-  free(line->data);
-  line->data = nullptr;
-  line->length = 0;
-  line->position = 0;
+  if (params[P_PhasEnbl] > 0.5f) PhaserProcess(&state->phaser, params, sampleRate, left, right, frames);
+  if (params[P_EQEnbl] > 0.5f) EqualiserProcess(&state->equaliser, params, sampleRate, left, right, frames);
+  if (params[P_DistEnbl] > 0.5f) DistortionProcess(params, left, right, frames);
+  if (delayOn) DelayProcess(&state->delay, params, sampleRate, samplesPerBeat, left, right, frames);
+  if (reverbOn) ReverbEffectProcess(&state->reverb, params, sampleRate, left, right, frames);
+  return delayOn || reverbOn;
 }
 
-void EffectsDelayFree(SynthVoiceState *state) {
-  for (DelayLine &line : state->delay.lines) DelayLineFree(&line);
-}
-
-void EffectsReverbFree(SynthVoiceState *state) {
-  for (DelayLine &line : state->reverb.predelay) DelayLineFree(&line);
-  for (DelayLine &line : state->reverb.reverb.lines) DelayLineFree(&line);
+void EffectsReset(SynthVoiceState *state) {
+  PhaserClearStages(&state->phaser);
+  EqualiserClear(&state->equaliser);
+  DelayFree(&state->delay);
+  ReverbEffectFree(&state->reverb);
 }
 
 }  // namespace ENGINE_NS

@@ -1,19 +1,25 @@
-// The effects chain: phaser, equaliser, distortion, delay and reverb, each on the sub-block's left
-// and right arrays in place, with the render parameters after the global modulation.
+// The effects chain after the voice mix: phaser, equaliser, distortion, delay and reverb, always in this
+// order, each while its enable parameter is above 0.5 and Bypass FX is below 0.5. A delay or reverb that
+// does not run frees its lines, so turning it on again starts from silence.
 #pragma once
 
-#include "engine/dsp/render.h"
+#include "engine/dsp/effects_delay.h"
+#include "engine/dsp/effects_distortion.h"
+#include "engine/dsp/effects_equaliser.h"
+#include "engine/dsp/effects_phaser.h"
+#include "engine/dsp/effects_reverb.h"
+#include "engine/render_state.h"
 
 namespace ENGINE_NS {
 
-void EffectsPhaser(SynthVoiceState *state, SynthInstance *instance, float *left, float *right, int frames);
-void EffectsEqualiser(SynthVoiceState *state, SynthInstance *instance, float *left, float *right, int frames);
-void EffectsDistortion(SynthVoiceState *state, SynthInstance *instance, float *left, float *right, int frames);
-void EffectsDelay(SynthVoiceState *state, SynthInstance *instance, float *left, float *right, int frames);
-void EffectsReverb(SynthVoiceState *state, SynthInstance *instance, float *left, float *right, int frames);
+// One sub-block (at most ENGINE_SUB_BLOCK frames) of the stereo mix, in place, with the render parameters
+// as the global modulation left them. Returns true when the delay or the reverb is on (enabled and not
+// bypassed): their tails keep the engine from going idle.
+bool EffectsProcess(SynthVoiceState *state, const float *params, float sampleRate, float samplesPerBeat,
+                    float *left, float *right, int frames);
 
-// Free the delay's two lines, and the reverb's predelay and reverb lines; lengths become 0.
-void EffectsDelayFree(SynthVoiceState *state);
-void EffectsReverbFree(SynthVoiceState *state);
+// The render-state reset: clears the phaser's all-pass states and the equaliser's histories and frees the
+// delay, predelay and reverb lines. The phaser's feedback samples and LFO phases carry on.
+void EffectsReset(SynthVoiceState *state);
 
 }  // namespace ENGINE_NS

@@ -5,9 +5,18 @@ namespace ENGINE_NS {
 
 static float Clamp01(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
 
-static float EnvelopeTime(float parameter) {
-  float squared = parameter * parameter;
-  return 16.0f * squared * squared;
+void EnvelopeStart(EnvelopeState *envelope, float attack) {
+  *envelope = EnvelopeState{};
+  if (attack == 0.0f) {
+    envelope->level = 1.0f;
+    envelope->stage = ENVELOPE_DECAY;
+  }
+}
+
+void EnvelopeRelease(EnvelopeState *envelope) {
+  if (envelope->stage == ENVELOPE_RELEASE) return;
+  envelope->stage = ENVELOPE_RELEASE;
+  envelope->releaseStart = envelope->level;
 }
 
 EnvelopeLevels EnvelopeStep(EnvelopeState *envelope, const EnvelopeParameters *parameters, bool squareSustain,

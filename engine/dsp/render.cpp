@@ -67,25 +67,11 @@ void VoicesUpdateFromNotes(SynthInstance *instance, SynthVoiceState *state) {
   }
 }
 
-// Stage: effects. Each runs while enabled and not bypassed; a delay or reverb that does not run
-// gives back its lines.
+// Stage: effects. While the delay or the reverb is on, its tail keeps the engine awake.
 void RenderEffects(SynthInstance *instance, SynthVoiceState *state, float *left, float *right, int frames) {
-  const float *parameters = instance->renderParameters;
-  bool bypass = parameters[P_BypassFX] >= 0.5f;
-  if (!bypass && parameters[P_PhasEnbl] > 0.5f) EffectsPhaser(state, instance, left, right, frames);
-  if (!bypass && parameters[P_EQEnbl] > 0.5f) EffectsEqualiser(state, instance, left, right, frames);
-  if (!bypass && parameters[P_DistEnbl] > 0.5f) EffectsDistortion(state, instance, left, right, frames);
-  if (!bypass && parameters[P_DlyEnbl] > 0.5f) {
-    EffectsDelay(state, instance, left, right, frames);
+  if (EffectsProcess(state, instance->renderParameters, instance->sampleRate, instance->samplesPerBeat, left, right,
+                     frames)) {
     StatusSet(instance->status->idle, 0);
-  } else {
-    EffectsDelayFree(state);
-  }
-  if (!bypass && parameters[P_RvbEnbl] > 0.5f) {
-    EffectsReverb(state, instance, left, right, frames);
-    StatusSet(instance->status->idle, 0);
-  } else {
-    EffectsReverbFree(state);
   }
 }
 
@@ -111,13 +97,7 @@ void MarkFinished(SynthInstance *instance, SynthVoiceState *state) {
 
 void SynthRenderStateReset(SynthVoiceState *state, bool freeSample) {
   for (SynthVoice &voice : state->voices) memset(voice.filterStates, 0, sizeof voice.filterStates);
-  memset(state->phaser.allPass, 0, sizeof state->phaser.allPass);
-  for (BiquadStage &stage : state->equaliser.stages) {
-    memset(stage.inputs, 0, sizeof stage.inputs);
-    memset(stage.outputs, 0, sizeof stage.outputs);
-  }
-  EffectsDelayFree(state);
-  EffectsReverbFree(state);
+  EffectsReset(state);
   if (freeSample) {
     SampleDataFree(&state->sample);
     state->playingZone = nullptr;

@@ -1,84 +1,203 @@
-// Voices. Starting registers the voice; pitch, modulation and rendering are filled in with the
-// oscillators, filter, envelopes and LFOs. Until then a voice is silent and dies at its release.
+// Voices: starting one for a note (voice limit, random values, legato take-over, glide), its pitch
+// with glide, and rendering its sources through the filter and amplifier. The modulation is in
+// engine/dsp/modulation.cpp.
 #include "engine/dsp/voice.h"
 
+#include <math.h>
 #include <string.h>
+
+#include "engine/dsp/envelope.h"
+#include "engine/dsp/filter.h"
+#include "engine/dsp/fast_math.h"
+#include "engine/dsp/modulation.h"
+#include "engine/dsp/oscillator.h"
+#include "engine/dsp/sampler.h"
+#include "engine/dsp/voice_output.h"
+#include "engine/parameters.h"
 
 namespace ENGINE_NS {
 
+constexpr float MIN_GLIDE_SAMPLES = 100.0f;
+
+static int VoiceLimit(const float *parameters) {
+  int limit = ParameterOptionIndex(parameters[P_MaxPoly]);
+  return limit >= 2 && limit <= ENGINE_VOICE_LIMIT ? limit : ENGINE_VOICE_LIMIT;
+}
+
 SynthVoice *SynthVoiceStart(SynthVoiceState *state, SynthInstance *instance, SynthNote *note, bool legato,
                             float pitchOffset, float accent) {
-  (void)instance;
-  (void)legato;
-  if (state->voiceCount == ENGINE_VOICE_LIMIT) SynthVoiceRemove(state, 0);
+  const float *parameters = instance->renderParameters;
+  // Stealing: the oldest voice goes, whatever its state.
+  if (state->voiceCount >= (uint64_t)VoiceLimit(parameters)) SynthVoiceRemove(state, 0);
+  uint64_t earlier = state->voiceCount;
   SynthVoice *voice = &state->voices[state->voiceCount++];
   memset(voice, 0, sizeof *voice);
   voice->note = note;
   voice->zoneIndex = -1;
+
+  ModulationState *modulation = &voice->modulation;
+  modulation->random = SynthRandom(&state->randomState);
+  voice->randomDetune = SynthRandom(&state->randomState) * 4.0f - 2.0f;
+
+  float octave = parameters[P_MstOct];
+  float sampleRate = instance->sampleRate;
+  state->scopeIncrement = exp2f(log2f(1046.5023f * octave / sampleRate) + 1.0f +
+                                (note->extraPitch + note->pitch + 1200.0f * log2f(octave)) / 1200.0f);
+
+  ModulationCopyParameters(modulation, parameters);
+  for (int e = 0; e < 3; e++) EnvelopeStart(&modulation->envelopes[e], modulation->envelopeParameters[e].attack);
+
+  for (int o = 0; o < 2; o++) {
+    if (parameters[P_Osc1Rtrg + o] != 0.0f) continue;
+    for (int lane = 0; lane < 7; lane++) voice->oscillatorPhases[o][lane] = SynthRandom(&state->randomState);
+  }
+
+  bool glide = legato || parameters[P_Glide] > 0.5f;
+  if (earlier > 0) {
+    // Every voice shares the oldest voice's LFOs, so they all run in one phase.
+    memcpy(modulation->lfos, state->voices[0].modulation.lfos, sizeof modulation->lfos);
+    bool takeOver = parameters[P_Legato] > 0.5f;
+    for (uint64_t i = 0; i < earlier; i++) {
+      const SynthVoice *held = &state->voices[i];
+      if (held->released) continue;
+      glide = true;
+      if (!takeOver) continue;
+      memcpy(modulation->envelopes, held->modulation.envelopes, sizeof modulation->envelopes);
+      memcpy(voice->filterStates, held->filterStates, sizeof voice->filterStates);
+      memcpy(voice->filterCoefficients, held->filterCoefficients, sizeof voice->filterCoefficients);
+      memcpy(voice->oscillatorPhases, held->oscillatorPhases, sizeof voice->oscillatorPhases);
+      voice->samplerPosition = held->samplerPosition;
+    }
+  } else {
+    static const int FREE[2] = {P_LFO1Free, P_LFO2Free};
+    for (int l = 0; l < 2; l++) {
+      LFOState *lfo = &modulation->lfos[l];
+      lfo->phase = parameters[FREE[l]] > 0.5f ? state->globalModulation.lfos[l].phase : 0.0f;
+      // The LFO's own generator starts from one draw of the engine's, as a 16-bit value.
+      lfo->generator = (int32_t)(SynthRandom(&state->randomState) * 65536.0f);
+    }
+  }
+
+  voice->glideStart = glide ? state->lastPitch : note->pitch + pitchOffset;
+  state->lastPitch = voice->glideStart;
+  note->voiceStarted = 1;
   voice->pitchOffset = pitchOffset;
   voice->accent = accent;
-  voice->glideStart = note->pitch + pitchOffset;
-  note->voiceStarted = 1;
   return voice;
 }
 
 void SynthVoiceRemove(SynthVoiceState *state, uint64_t index) {
   if (index >= state->voiceCount) return;
-  memmove(&state->voices[index], &state->voices[index + 1],
-          (state->voiceCount - index - 1) * sizeof(SynthVoice));
+  memmove(&state->voices[index], &state->voices[index + 1], (state->voiceCount - index - 1) * sizeof(SynthVoice));
   state->voiceCount--;
 }
 
-void SynthVoiceRoutesDecode(const float *parameters, RenderBlockContext *context) {
-  (void)parameters;
-  for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) {
-    context->routeSources[i] = -1;
-    context->routeDestinations[i] = -1;
-  }
+int SynthVoiceFilterMode(const float *parameters) {
+  return FilterModeNumber(parameters[P_FltMode], parameters[P_Flt24dB]);
 }
 
-int SynthVoiceFilterMode(const float *parameters) {
-  (void)parameters;
-  return 0;
+// The pitch of this sub-block: a straight line in cents from the glide start while the glide runs.
+static float CurrentPitch(const SynthVoice *voice, const RenderBlockContext *context) {
+  float glide = context->glideSamples;
+  if (glide >= MIN_GLIDE_SAMPLES && voice->age < glide)
+    return voice->pitch + (1.0f - voice->age / glide) * (voice->glideStart - voice->pitch);
+  return voice->pitch;
 }
 
 void SynthVoiceUpdatePitch(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                            const RenderBlockContext *context, bool newest) {
-  (void)instance;
-  (void)context;
-  if (newest) state->lastPitch = voice->pitch;
+  float pitch = CurrentPitch(voice, context);
+  if (newest) state->lastPitch = pitch;
+  ModulationState *modulation = &voice->modulation;
+  modulation->keyPitch = pitch + 2400.0f + 1200.0f * log2f(instance->renderParameters[P_MstOct]);
+  modulation->expression2 = voice->expressions[1];
+  modulation->expression3 = voice->expressions[2];
+  modulation->velocity = voice->velocity;
 }
 
-float SynthVoiceModulate(ModulationState *modulation, bool released, int frames, SynthInstance *instance,
-                         const RenderBlockContext *context, bool *modified) {
-  (void)frames;
-  (void)instance;
-  (void)context;
-  (void)modified;
-  // A held voice keeps full level and a released one has ended until the envelopes exist.
-  EnvelopeState *amp = &modulation->envelopes[AMP_ENVELOPE];
-  float before = amp->level;
-  amp->level = released ? 0.0f : 1.0f;
-  return before;
+// Writes the sum of a source's channels into its picture, indexed by the picture's own phase.
+static void WritePicture(float *picture, float *phase, float increment, const float *left, const float *right,
+                         int n) {
+  float p = *phase;
+  for (int j = 0; j < n; j++) {
+    int index = (int)(p * 127.0f);
+    index = index < 0 ? 0 : (index > STATUS_PICTURE_SIZE - 1 ? STATUS_PICTURE_SIZE - 1 : index);
+    picture[index] = left[j] + right[j];
+    p += increment;
+    p -= FastFloor(p);
+  }
+  *phase = p;
 }
 
-void SynthVoiceRefreshCopies(ModulationState *modulation, const float *parameters) {
-  (void)modulation;
-  (void)parameters;
+static void AddInto(float *bus, const float *source, int n) {
+  for (int j = 0; j < n; j++) bus[j] += source[j];
+}
+
+// The sampler zone for the voice's key and velocity, once per voice and again after a new sample.
+static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const float *parameters) {
+  float pitch = parameters[P_SmpCoar] * 7200.0f - 3600.0f;
+  if (parameters[P_SmpKeyTk] > 0.5f) pitch += voice->pitch;
+  bool usable = sample->loaded && sample->zones && sample->count > 0;
+  voice->zoneIndex = usable ? SamplerChooseZone(sample->zones, sample->count, pitch, voice->velocity) : -1;
+  voice->zoneChosen = 1;
+  voice->samplerPosition = 0.0f;
 }
 
 void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                       const RenderBlockContext *context, float ampLevelBefore, int frames, float *left,
                       float *right, bool capture) {
-  (void)state;
-  (void)instance;
-  (void)voice;
-  (void)context;
-  (void)ampLevelBefore;
-  (void)frames;
-  (void)left;
-  (void)right;
-  (void)capture;
+  const float *parameters = instance->renderParameters;
+  float sampleRate = instance->sampleRate;
+  float cents = CurrentPitch(voice, context) + voice->randomDetune;
+  float filterLeft[ENGINE_SUB_BLOCK] = {}, filterRight[ENGINE_SUB_BLOCK] = {};
+  float directLeft[ENGINE_SUB_BLOCK] = {}, directRight[ENGINE_SUB_BLOCK] = {};
+  float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
+  float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
+
+  for (int o = 0; o < 3; o++) {
+    OscillatorSetup setup;
+    OscillatorSetupCompute(&setup, o, OscillatorLog2Frequency(o, parameters, cents, sampleRate), parameters);
+    if (setup.disabled) continue;
+    OscillatorRender(&setup, voice->oscillatorPhases[o], sourceLeft, sourceRight, frames);
+    bool filtered = parameters[P_FltIn1 + o] > 0.5f;
+    AddInto(filtered ? filterLeft : directLeft, sourceLeft, frames);
+    AddInto(filtered ? filterRight : directRight, sourceRight, frames);
+    if (pictures) WritePicture(pictures[o], &voice->picturePhases[o], setup.frequency, sourceLeft, sourceRight, frames);
+  }
+
+  float samplerVolume = parameters[P_SmpVol];
+  if (samplerVolume != 0.0f) {
+    const SampleZoneSet *sample = &state->sample;
+    if (!voice->zoneChosen) ChooseZone(voice, sample, parameters);
+    bool hasZone = voice->zoneIndex >= 0 && (uint64_t)voice->zoneIndex < sample->count && sample->zones;
+    const SampleZone *zone = hasZone ? &sample->zones[voice->zoneIndex] : nullptr;
+    if (zone) state->playingZone = &sample->zones[voice->zoneIndex];
+    uint64_t importRoot = StatusGet(instance->status->importMarker) == 1 ? StatusGet(instance->status->importRootKey) : 0;
+    float log2Frequency = SamplerLog2Frequency(parameters, cents, sampleRate);
+    SamplerSetup setup;
+    SamplerSetupCompute(&setup, zone, log2Frequency, sampleRate, samplerVolume, parameters[P_SmpOneSh] > 0.5f,
+                        importRoot);
+    SamplerRender(&setup, zone, &voice->samplerPosition, sourceLeft, sourceRight, frames);
+    bool filtered = parameters[P_FltInS] > 0.5f;
+    AddInto(filtered ? filterLeft : directLeft, sourceLeft, frames);
+    AddInto(filtered ? filterRight : directRight, sourceRight, frames);
+    if (pictures)
+      WritePicture(pictures[3], &voice->picturePhases[3], FastExp2(log2Frequency), sourceLeft, sourceRight, frames);
+  }
+
+  FilterCoefficientsCompute(voice->filterCoefficients, parameters[P_FltCut], parameters[P_FltRes],
+                            parameters[P_FltKeyTk], voice->modulation.keyPitch, sampleRate);
+  VoiceOutputSetup output;
+  output.coefficients = voice->filterCoefficients;
+  output.filterMode = context->filterMode;
+  output.drive = parameters[P_FltDrive];
+  output.warmMix = parameters[P_FltWarm] > 0.5f ? 0.5f : 0.1f;
+  float gain = VoiceAmpGain(parameters[P_AmpGain], parameters[P_VelToAmp] > 0.5f, voice->velocity);
+  output.gainStart = gain * ampLevelBefore;
+  output.gainEnd = gain * voice->modulation.envelopes[AMP_ENVELOPE].level;
+  VoicePanFactors(voice->expressions[0], &output.panLeft, &output.panRight);
+  VoiceOutputMix(&output, voice->filterStates, filterLeft, filterRight, directLeft, directRight, left, right,
+                 frames);
 }
 
 }  // namespace ENGINE_NS

@@ -3,22 +3,28 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/arpeggiator.h"
+#ifndef ENGINE_NS
+#define ENGINE_NS engine_generic
+#endif
+#include "engine/dsp/arpeggiator.h"
+#include "engine/parameters.h"
 
 namespace {
+
+using namespace ENGINE_NS;
 
 struct ArpParams {
   float v[185] = {};
   ArpParams() {
-    v[kArpEnable] = 1;
-    v[kArpMode] = 0.25f;
-    v[kArpGate] = 0.75f;
-    v[kArpTime] = 5.0f / 65536;  // 1/16
-    v[kArpRange] = 0.25f;
-    v[kArpRetrigger] = 1;
+    v[P_ArpEnbl] = 1;
+    v[P_ArpMode] = 0.25f;
+    v[P_ArpGate] = 0.75f;
+    v[P_ArpTime] = 5.0f / 65536;  // 1/16
+    v[P_ArpRange] = 0.25f;
+    v[P_ArpRtrgE] = 1;
     for (int k = 0; k < 16; k++) {
-      v[kArpStepPitch + k] = 0.5f;
-      v[kArpStepStyle + k] = 0.4f;
+      v[P_Seq1Pit + k] = 0.5f;
+      v[P_Seq1Sty + k] = 0.4f;
     }
   }
   ArpParams &Set(int index, float value) {
@@ -38,7 +44,7 @@ struct Cut {
 
 // Drives the block cutting as the renderer does, over `total` frames in blocks of the given sizes
 // (cycled), counting steps as the step routine would.
-Cut RunCutting(const float *params, float spb, const std::vector<int> &blocks, int64_t total, ArpState *st) {
+Cut RunCutting(const float *params, float spb, const std::vector<int> &blocks, int64_t total, ArpeggiatorState *st) {
   Cut cut;
   int64_t t = 0;
   size_t b = 0;
@@ -53,7 +59,7 @@ Cut RunCutting(const float *params, float spb, const std::vector<int> &blocks, i
       EXPECT_LE(piece.frames, remaining);
       if (piece.newStep) {
         cut.steps.push_back(t);
-        st->counter++;
+        st->stepCounter++;
         releasedThisStep = false;
       }
       if (piece.releaseAll && !releasedThisStep) {
@@ -68,7 +74,7 @@ Cut RunCutting(const float *params, float spb, const std::vector<int> &blocks, i
 }
 
 Cut RunCutting(const float *params, float spb, const std::vector<int> &blocks, int64_t total) {
-  ArpState st = {};
+  ArpeggiatorState st = {};
   return RunCutting(params, spb, blocks, total, &st);
 }
 
@@ -85,7 +91,7 @@ class ArpTiming : public testing::TestWithParam<TimingCase> {};
 TEST_P(ArpTiming, StepsAndGatePointsFallOnTheGridWhateverTheBlockSize) {
   const TimingCase &c = GetParam();
   ArpParams p;
-  p.Set(kArpTime, TimeOption(c.timeOption)).Set(kArpGate, c.gate);
+  p.Set(P_ArpTime, TimeOption(c.timeOption)).Set(P_ArpGate, c.gate);
   double spb = double(c.rate * 60.0f / c.bpm);
   double d = double(float(spb)) * c.beats;
   int64_t e = int64_t((1.0 - double(c.gate)) * d);
@@ -117,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArpCutting, WithoutRetriggerNotesAreNotGated) {
   ArpParams p;
-  p.Set(kArpRetrigger, 0.5f);
+  p.Set(P_ArpRtrgE, 0.5f);
   Cut cut = RunCutting(p.v, 24000, {256}, 60000);
   EXPECT_EQ(cut.steps.size(), 10u);
   EXPECT_TRUE(cut.releases.empty());
@@ -125,7 +131,7 @@ TEST(ArpCutting, WithoutRetriggerNotesAreNotGated) {
 
 TEST(ArpCutting, GateZeroReleasesAtTheStepStart) {
   ArpParams p;
-  p.Set(kArpGate, 0.0f);
+  p.Set(P_ArpGate, 0.0f);
   Cut cut = RunCutting(p.v, 24000, {256}, 30000);
   EXPECT_EQ(cut.steps, cut.releases);
 }
@@ -133,7 +139,7 @@ TEST(ArpCutting, GateZeroReleasesAtTheStepStart) {
 TEST(ArpCutting, TimeOutsideTheTablePlaysWholeNotes) {
   for (float value : {0.0f, 1.0f, 22.0f / 65536}) {
     ArpParams p;
-    p.Set(kArpTime, value);
+    p.Set(P_ArpTime, value);
     Cut cut = RunCutting(p.v, 1000, {256}, 9000);
     EXPECT_EQ(cut.steps, (std::vector<int64_t>{0, 4000, 8000})) << value;
   }
@@ -141,12 +147,12 @@ TEST(ArpCutting, TimeOutsideTheTablePlaysWholeNotes) {
 
 TEST(ArpCutting, ChangingTheTempoStartsANewStepAtOnce) {
   ArpParams p;
-  ArpState st = {};
+  ArpeggiatorState st = {};
   Cut first = RunCutting(p.v, 24000, {1000}, 9000, &st);
   EXPECT_EQ(first.steps, (std::vector<int64_t>{0, 6000}));
   Cut second = RunCutting(p.v, 20000, {1000}, 6000, &st);
   EXPECT_EQ(second.steps, (std::vector<int64_t>{0, 5000})) << "a new step at the first block of the new tempo";
-  EXPECT_EQ(st.counter, 4u);
+  EXPECT_EQ(st.stepCounter, 4u);
 }
 
 TEST(ArpCutting, UnusableTempoStartsNoStep) {
@@ -161,9 +167,9 @@ TEST(ArpCutting, UnusableTempoStartsNoStep) {
 TEST(ArpCutting, SequenceGatesFollowEachStepsStyle) {
   // Styles of steps 0-3: 1/4 gate, step off, 3/4 gate accented, full. Step length 4000 samples.
   ArpParams p;
-  p.Set(kArpMode, 1.0f).Set(kArpRetrigger, 0.0f).Set(kArpTime, TimeOption(2));
+  p.Set(P_ArpMode, 1.0f).Set(P_ArpRtrgE, 0.0f).Set(P_ArpTime, TimeOption(2));
   const int styles[4] = {1, 0, 7, 4};
-  for (int k = 0; k < 16; k++) p.Set(kArpStepStyle + k, StyleValue(styles[k % 4]));
+  for (int k = 0; k < 16; k++) p.Set(P_Seq1Sty + k, StyleValue(styles[k % 4]));
   Cut cut = RunCutting(p.v, 4000, {333}, 16000);
   EXPECT_EQ(cut.steps, (std::vector<int64_t>{0, 4000, 8000, 12000}));
   EXPECT_EQ(cut.releases, (std::vector<int64_t>{1000, 11000})) << "retrigger off does not stop sequence gates";
@@ -190,7 +196,7 @@ TEST(ArpChoose, ModesAndRanges) {
   };
   for (const ChooseCase &c : cases) {
     ArpParams p;
-    p.Set(kArpMode, c.mode).Set(kArpRange, c.range);
+    p.Set(P_ArpMode, c.mode).Set(P_ArpRange, c.range);
     for (size_t step = 0; step < c.index.size(); step++) {
       ArpChoice choice = ArpChoose(p.v, step, c.notes);
       EXPECT_TRUE(choice.start);
@@ -205,13 +211,13 @@ TEST(ArpChoose, ModesAndRanges) {
 TEST(ArpChoose, NoHeldNoteStartsNothing) {
   ArpParams p;
   EXPECT_FALSE(ArpChoose(p.v, 0, 0).start);
-  p.Set(kArpMode, 1.0f);
+  p.Set(P_ArpMode, 1.0f);
   EXPECT_FALSE(ArpChoose(p.v, 0, 0).start);
 }
 
 TEST(ArpChoose, SequencePitchesStylesAccentsAndLegato) {
   ArpParams p;
-  p.Set(kArpMode, 1.0f);
+  p.Set(P_ArpMode, 1.0f);
   struct Step {
     int style, semitones;
     bool start;
@@ -226,7 +232,7 @@ TEST(ArpChoose, SequencePitchesStylesAccentsAndLegato) {
       {1, 0, true, 0, false}, {1, 0, true, 0, false}, {8, 24, true, 0.4f, false},
   };
   for (int k = 0; k < 16; k++) {
-    p.Set(kArpStepStyle + k, StyleValue(steps[k].style)).Set(kArpStepPitch + k, PitchValue(steps[k].semitones));
+    p.Set(P_Seq1Sty + k, StyleValue(steps[k].style)).Set(P_Seq1Pit + k, PitchValue(steps[k].semitones));
   }
   for (uint64_t c0 : {0u, 16u}) {
     for (int k = 0; k < 16; k++) {

@@ -10,82 +10,78 @@ constexpr float kRate = 48000, kSpb = 24000;
 
 FxParams AllOn() {
   FxParams p;
-  for (int enable : {kFxPhaserEnable, kFxEqEnable, kFxDistortionEnable, kFxDelayEnable, kFxReverbEnable}) {
+  for (int enable : {P_PhasEnbl, P_EQEnbl, P_DistEnbl, P_DlyEnbl, P_RvbEnbl}) {
     p.Set(enable, 1);
   }
-  p.Set(kFxEqMidGain, 0.8f).Set(kFxReverbMix, 0.4f);
+  p.Set(P_EQMidGn, 0.8f).Set(P_RvbMix, 0.4f);
   return p;
 }
 
 TEST(EffectsChain, EachSwitchRunsOnlyAboveHalf) {
-  const int enables[] = {kFxPhaserEnable, kFxEqEnable, kFxDistortionEnable, kFxDelayEnable, kFxReverbEnable};
+  const int enables[] = {P_PhasEnbl, P_EQEnbl, P_DistEnbl, P_DlyEnbl, P_RvbEnbl};
   for (int enable : enables) {
     for (float value : {0.5f, 0.51f}) {
-      EffectsState state = {};
+      FxState state;
       FxParams p = FxParams::Only(enable);
-      p.Set(kFxEqMidGain, 0.8f).Set(kFxDelayTime, 0).Set(enable, value);
+      p.Set(P_EQMidGn, 0.8f).Set(P_DlyTime, 0).Set(enable, value);
       Stereo s = Sine(9600, 440, kRate);
       Stereo dry = s;
-      ChainRender(&state, p, kRate, kSpb, &s);
+      ChainRender(state, p, kRate, kSpb, &s);
       if (value > 0.5f) {
         EXPECT_NE(s.left, dry.left) << "switch " << enable;
       } else {
         EXPECT_EQ(s.left, dry.left) << "switch " << enable;
       }
-      EffectsReset(&state);
     }
   }
 }
 
 TEST(EffectsChain, BypassRunsNothingFreesTheLinesAndRestartsFromSilence) {
-  EffectsState state = {};
+  FxState state;
   FxParams on = AllOn();
-  on.Set(kFxPhaserEnable, 0).Set(kFxEqEnable, 0).Set(kFxDistortionEnable, 0);  // their state carries on
+  on.Set(P_PhasEnbl, 0).Set(P_EQEnbl, 0).Set(P_DistEnbl, 0);  // their state carries on
   FxParams bypassed = AllOn();
-  bypassed.Set(kFxBypass, 0.5f);
+  bypassed.Set(P_BypassFX, 0.5f);
 
   Stereo s(48000);
   s.left[0] = 1.0f;
-  ChainRender(&state, on, kRate, kSpb, &s, 0, 1024);
-  ASSERT_NE(state.delay.line[0].data, nullptr);
-  ASSERT_NE(state.reverb.predelay[0].data, nullptr);
+  ChainRender(state, on, kRate, kSpb, &s, 0, 1024);
+  ASSERT_NE(state->delay.lines[0].data, nullptr);
+  ASSERT_NE(state->reverb.predelay[0].data, nullptr);
 
   Stereo tone = Sine(4096, 440, kRate);
   Stereo dry = tone;
-  ChainRender(&state, bypassed, kRate, kSpb, &tone);
+  ChainRender(state, bypassed, kRate, kSpb, &tone);
   EXPECT_EQ(tone.left, dry.left);
   EXPECT_EQ(tone.right, dry.right);
-  EXPECT_EQ(state.delay.line[0].data, nullptr);
-  EXPECT_EQ(state.delay.line[1].data, nullptr);
-  EXPECT_EQ(state.reverb.predelay[0].data, nullptr);
-  for (const EffectsLine &line : state.reverb.reverb.line) EXPECT_EQ(line.data, nullptr);
+  EXPECT_EQ(state->delay.lines[0].data, nullptr);
+  EXPECT_EQ(state->delay.lines[1].data, nullptr);
+  EXPECT_EQ(state->reverb.predelay[0].data, nullptr);
+  for (const DelayLine &line : state->reverb.reverb.lines) EXPECT_EQ(line.data, nullptr);
 
   // Back on: nothing of the impulse before the bypass comes back.
   Stereo after(48000);
-  ChainRender(&state, on, kRate, kSpb, &after);
+  ChainRender(state, on, kRate, kSpb, &after);
   EXPECT_LT(Rms(after.left, 0, after.left.size()), 1e-7);
   EXPECT_LT(Rms(after.right, 0, after.right.size()), 1e-7);
-  EffectsReset(&state);
 }
 
 TEST(EffectsChain, RunsInFixedOrder) {
   FxParams p = AllOn();
   Stereo chained = Sine(9600, 330, kRate);
   Stereo manual = chained;
-  EffectsState state = {}, parts = {};
-  ChainRender(&state, p, kRate, kSpb, &chained);
-  for (size_t at = 0; at < manual.left.size(); at += kEffectsMaxFrames) {
+  FxState state, parts;
+  ChainRender(state, p, kRate, kSpb, &chained);
+  for (size_t at = 0; at < manual.left.size(); at += ENGINE_SUB_BLOCK) {
     float *l = &manual.left[at], *r = &manual.right[at];
-    PhaserProcess(&parts.phaser, p.v, kRate, l, r, kEffectsMaxFrames);
-    EqualiserProcess(&parts.equaliser, p.v, kRate, l, r, kEffectsMaxFrames);
-    DistortionProcess(p.v, l, r, kEffectsMaxFrames);
-    DelayProcess(&parts.delay, p.v, kRate, kSpb, l, r, kEffectsMaxFrames);
-    ReverbEffectProcess(&parts.reverb, p.v, kRate, l, r, kEffectsMaxFrames);
+    PhaserProcess(&parts->phaser, p.v, kRate, l, r, ENGINE_SUB_BLOCK);
+    EqualiserProcess(&parts->equaliser, p.v, kRate, l, r, ENGINE_SUB_BLOCK);
+    DistortionProcess(p.v, l, r, ENGINE_SUB_BLOCK);
+    DelayProcess(&parts->delay, p.v, kRate, kSpb, l, r, ENGINE_SUB_BLOCK);
+    ReverbEffectProcess(&parts->reverb, p.v, kRate, l, r, ENGINE_SUB_BLOCK);
   }
   EXPECT_EQ(chained.left, manual.left);
   EXPECT_EQ(chained.right, manual.right);
-  EffectsReset(&state);
-  EffectsReset(&parts);
 }
 
 TEST(EffectsChain, DelayAndReverbKeepTheEngineAwake) {
@@ -93,27 +89,26 @@ TEST(EffectsChain, DelayAndReverbKeepTheEngineAwake) {
     int enable;
     float bypass;
     bool awake;
-  } cases[] = {{kFxDelayEnable, 0, true},  {kFxReverbEnable, 0, true},   {kFxPhaserEnable, 0, false},
-               {kFxDelayEnable, 1, false}, {kFxReverbEnable, 0.5f, false}};
+  } cases[] = {{P_DlyEnbl, 0, true},  {P_RvbEnbl, 0, true},   {P_PhasEnbl, 0, false},
+               {P_DlyEnbl, 1, false}, {P_RvbEnbl, 0.5f, false}};
   for (const Case &c : cases) {
-    EffectsState state = {};
+    FxState state;
     FxParams p = FxParams::Only(c.enable);
-    p.Set(kFxBypass, c.bypass).Set(kFxDelayMix, 0);  // a silent delay still counts
+    p.Set(P_BypassFX, c.bypass).Set(P_DlyMix, 0);  // a silent delay still counts
     float l[32] = {}, r[32] = {};
-    EXPECT_EQ(EffectsProcess(&state, p.v, kRate, kSpb, l, r, 32), c.awake) << c.enable << " " << c.bypass;
-    EffectsReset(&state);
+    EXPECT_EQ(EffectsProcess(state, p.v, kRate, kSpb, l, r, 32), c.awake) << c.enable << " " << c.bypass;
   }
 }
 
 TEST(EffectsChain, ResetFreesLinesAndClearsFilters) {
-  EffectsState state = {};
+  FxState state;
   Stereo s = Sine(4800, 440, kRate);
-  ChainRender(&state, AllOn(), kRate, kSpb, &s);
-  EffectsReset(&state);
-  EXPECT_EQ(state.delay.line[0].data, nullptr);
-  EXPECT_EQ(state.reverb.reverb.line[kReverbModulatedB].data, nullptr);
-  EXPECT_EQ(state.equaliser.mid.y1[0], 0.0f);
-  for (float stage : state.phaser.channel[0].stages) EXPECT_EQ(stage, 0.0f);
+  ChainRender(state, AllOn(), kRate, kSpb, &s);
+  EffectsReset(state);
+  EXPECT_EQ(state->delay.lines[0].data, nullptr);
+  EXPECT_EQ(state->reverb.reverb.lines[REVERB_MODULATED_B].data, nullptr);
+  EXPECT_EQ(state->equaliser.mid.y1[0], 0.0f);
+  for (float stage : state->phaser.channel[0].stages) EXPECT_EQ(stage, 0.0f);
 }
 
 }  // namespace

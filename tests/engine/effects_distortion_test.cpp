@@ -12,11 +12,11 @@ struct Spectrum {
 
 Spectrum Distort(float algorithmValue, std::vector<float> *out = nullptr) {
   const float rate = 48000;
-  FxParams p = FxParams::Only(kFxDistortionEnable);
-  p.Set(kFxDistortionAlgorithm, algorithmValue);
-  EffectsState state = {};
+  FxParams p = FxParams::Only(P_DistEnbl);
+  p.Set(P_DistAlgo, algorithmValue);
+  FxState state;
   Stereo s = Sine(9600, 440, rate, 0.4f);
-  ChainRender(&state, p, rate, 24000, &s);
+  ChainRender(state, p, rate, 24000, &s);
   Spectrum spectrum = {ToneAmplitude(s.left, 440, rate, 0, 9600), 0};
   for (int h = 2; h <= 8; h++) spectrum.harmonics += ToneAmplitude(s.left, 440.0 * h, rate, 0, 9600);
   if (out) *out = s.left;

@@ -9,13 +9,13 @@ using namespace effects_test;
 // Notches below 23.9 kHz in the response of a phaser held still (no LFO sweep, no feedback, full mix).
 int CountNotches(float stepsValue) {
   const float rate = 48000;
-  FxParams p = FxParams::Only(kFxPhaserEnable);
-  p.Set(kFxPhaserSteps, stepsValue).Set(kFxPhaserGain, 0).Set(kFxPhaserFeedback, 0.5f).Set(kFxPhaserMix, 1);
-  p.Set(kFxPhaserBase, 1.0f);
-  EffectsState state = {};
+  FxParams p = FxParams::Only(P_PhasEnbl);
+  p.Set(P_PhasStep, stepsValue).Set(P_PhasGain, 0).Set(P_PhasFeed, 0.5f).Set(P_PhasMix, 1);
+  p.Set(P_PhasBase, 1.0f);
+  FxState state;
   Stereo s(8192);
   s.left[0] = s.right[0] = 1.0f;
-  ChainRender(&state, p, rate, 24000, &s);
+  ChainRender(state, p, rate, 24000, &s);
   std::vector<double> db;
   for (double hz = 50; hz < 23900; hz *= 1.01) {
     double re = 0, im = 0;
@@ -42,11 +42,11 @@ TEST(Phaser, StageCountSetsTheNumberOfNotches) {
 
 TEST(Phaser, StereoOffsetsTheRightChannelAndTheLfoSweeps) {
   const float rate = 48000;
-  FxParams p = FxParams::Only(kFxPhaserEnable);
-  p.Set(kFxPhaserStereo, 1.0f).Set(kFxPhaserRate, 1.0f);
-  EffectsState state = {};
+  FxParams p = FxParams::Only(P_PhasEnbl);
+  p.Set(P_PhasSter, 1.0f).Set(P_PhasRate, 1.0f);
+  FxState state;
   Stereo s = Sine(96000, 600, rate);
-  ChainRender(&state, p, rate, 24000, &s);
+  ChainRender(state, p, rate, 24000, &s);
   EXPECT_NE(s.left, s.right);
   // The sweep moves the notches across the tone: its level changes over an LFO period (0.5 s).
   double low = 1e9, high = 0;

@@ -11,8 +11,8 @@ using namespace effects_test;
 constexpr float kRate = 48000;
 
 FxParams WetReverb(int algorithm, float time = 1.0f) {
-  FxParams p = FxParams::Only(kFxReverbEnable);
-  p.Set(kFxReverbAlgorithm, OptionOf(algorithm)).Set(kFxReverbTime, time).Set(kFxReverbMix, 1);
+  FxParams p = FxParams::Only(P_RvbEnbl);
+  p.Set(P_RvbAlgo, OptionOf(algorithm)).Set(P_RvbTime, time).Set(P_RvbMix, 1);
   return p;
 }
 
@@ -30,9 +30,9 @@ Stereo NoiseBurst(size_t frames, size_t burst) {
 class ReverbTail : public testing::TestWithParam<int> {};
 
 TEST_P(ReverbTail, DecaysAndStaysFiniteFor30Seconds) {
-  EffectsState state = {};
+  FxState state;
   Stereo s = NoiseBurst(size_t(kRate * 31), size_t(kRate / 2));
-  ChainRender(&state, WetReverb(GetParam()), kRate, 24000, &s);
+  ChainRender(state, WetReverb(GetParam()), kRate, 24000, &s);
   for (const std::vector<float> *channel : {&s.left, &s.right}) {
     for (float x : *channel) {
       ASSERT_TRUE(std::isfinite(x));
@@ -43,7 +43,6 @@ TEST_P(ReverbTail, DecaysAndStaysFiniteFor30Seconds) {
   double late = Rms(s.left, size_t(kRate * 30), size_t(kRate * 31));
   EXPECT_GT(early, 1e-3);
   EXPECT_LT(AmplitudeDb(late / early), -40.0);
-  EffectsReset(&state);
 }
 
 std::string AlgorithmName(const testing::TestParamInfo<int> &info) {
@@ -56,11 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Algorithms, ReverbTail, testing::Values(0, 1, 2, 3), Al
 TEST(Reverb, LongerTimeRingsLonger) {
   double late[2];
   for (int i = 0; i < 2; i++) {
-    EffectsState state = {};
+    FxState state;
     Stereo s = NoiseBurst(size_t(kRate * 4), size_t(kRate / 10));
-    ChainRender(&state, WetReverb(0, i == 0 ? 0.0f : 1.0f), kRate, 24000, &s);
+    ChainRender(state, WetReverb(0, i == 0 ? 0.0f : 1.0f), kRate, 24000, &s);
     late[i] = Rms(s.left, size_t(kRate * 3), size_t(kRate * 4));
-    EffectsReset(&state);
   }
   EXPECT_GT(AmplitudeDb(late[1] / late[0]), 10.0);
 }
@@ -85,14 +83,13 @@ double ClickRatio(const std::vector<float> &x, size_t from, size_t to) {
 
 TEST(Reverb, ModulationSweepsWithoutClicksThroughManyCycles) {
   // Hall's modulation turns at 0.7 Hz: 12 s covers eight full cycles of the sweep.
-  EffectsState state = {};
+  FxState state;
   Stereo s = Sine(size_t(kRate * 12), 220, kRate, 0.3f);
-  ChainRender(&state, WetReverb(0), kRate, 24000, &s);
+  ChainRender(state, WetReverb(0), kRate, 24000, &s);
   EXPECT_LT(ClickRatio(s.left, size_t(kRate * 2), s.left.size()), 4.0);
   EXPECT_LT(ClickRatio(s.right, size_t(kRate * 2), s.right.size()), 4.0);
-  EXPECT_GE(state.reverb.reverb.modulationPhase, 0.0f);
-  EXPECT_LT(state.reverb.reverb.modulationPhase, 1.0f);
-  EffectsReset(&state);
+  EXPECT_GE(state->reverb.reverb.modulationPhase, 0.0f);
+  EXPECT_LT(state->reverb.reverb.modulationPhase, 1.0f);
 }
 
 TEST(Reverb, PredelayShiftsTheWetSignal) {
@@ -112,43 +109,39 @@ TEST(Reverb, PredelayShiftsTheWetSignal) {
     }
     ReverbFree(&bare);
 
-    EffectsState state = {};
+    FxState state;
     FxParams p = WetReverb(2, 0.5f);
-    p.Set(kFxReverbPredelay, c.predelay);
+    p.Set(P_RvbPre, c.predelay);
     Stereo s(c.shift + direct.size());
     s.left[0] = s.right[0] = 1.0f;
-    ChainRender(&state, p, kRate, 24000, &s);
+    ChainRender(state, p, kRate, 24000, &s);
     for (size_t i = 0; i < c.shift; i++) ASSERT_EQ(s.left[i], 0.0f) << i;
     for (size_t i = 0; i < direct.size(); i++) ASSERT_EQ(s.left[c.shift + i], direct[i]) << i;
-    EffectsReset(&state);
   }
 }
 
 TEST(Reverb, UnknownAlgorithmKeepsTheLastOne) {
   Stereo a = NoiseBurst(48000, 4800), b = a;
-  EffectsState stateA = {}, stateB = {};
+  FxState stateA, stateB;
   FxParams room = WetReverb(1);
   FxParams unknown = room;
-  unknown.Set(kFxReverbAlgorithm, 0.0f);
-  ChainRender(&stateA, room, kRate, 24000, &a);
-  ChainRender(&stateB, room, kRate, 24000, &b, 0, 9600);
-  ChainRender(&stateB, unknown, kRate, 24000, &b, 9600);
+  unknown.Set(P_RvbAlgo, 0.0f);
+  ChainRender(stateA, room, kRate, 24000, &a);
+  ChainRender(stateB, room, kRate, 24000, &b, 0, 9600);
+  ChainRender(stateB, unknown, kRate, 24000, &b, 9600);
   EXPECT_EQ(a.left, b.left);
   EXPECT_EQ(a.right, b.right);
-  EffectsReset(&stateA);
-  EffectsReset(&stateB);
 }
 
 TEST(Reverb, MixBlendsDryAndWet) {
-  EffectsState state = {};
+  FxState state;
   FxParams p = WetReverb(1);
-  p.Set(kFxReverbMix, 0.0f);
+  p.Set(P_RvbMix, 0.0f);
   Stereo s = Sine(4800, 440, kRate);
   Stereo dry = s;
-  ChainRender(&state, p, kRate, 24000, &s);
+  ChainRender(state, p, kRate, 24000, &s);
   EXPECT_EQ(s.left, dry.left);
-  EXPECT_NE(state.reverb.reverb.line[0].data, nullptr) << "a silent mix still runs the reverb";
-  EffectsReset(&state);
+  EXPECT_NE(state->reverb.reverb.lines[0].data, nullptr) << "a silent mix still runs the reverb";
 }
 
 }  // namespace

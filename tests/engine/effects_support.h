@@ -6,11 +6,32 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/effects_chain.h"
-#include "engine/effects_parameters.h"
+#include <cstdlib>
+
+#ifndef ENGINE_NS
+#define ENGINE_NS engine_generic
+#endif
+#include "engine/dsp/effects.h"
+#include "engine/parameters.h"
 #include "tests/engine/audio_measure.h"
 
 namespace effects_test {
+
+using namespace ENGINE_NS;
+
+// A zero-filled render state whose effect lines are freed at the end of the test.
+struct FxState {
+  SynthVoiceState *s = static_cast<SynthVoiceState *>(calloc(1, sizeof(SynthVoiceState)));
+  FxState() = default;
+  FxState(const FxState &) = delete;
+  FxState &operator=(const FxState &) = delete;
+  ~FxState() {
+    EffectsReset(s);
+    free(s);
+  }
+  SynthVoiceState *operator->() { return s; }
+  operator SynthVoiceState *() { return s; }
+};
 
 struct FxParams {
   float v[185] = {};
@@ -22,7 +43,7 @@ struct FxParams {
         0, 0.13f, 0.66f, 1.0f / 65536, 0,                               // 136 reverb
         0, 0.5f, 0.5f, 1.0f / 65536,                                    // 141 distortion
     };
-    memcpy(v + kFxDelayEnable, initial, sizeof initial);
+    memcpy(v + P_DlyEnbl, initial, sizeof initial);
   }
   FxParams &Set(int index, float value) {
     v[index] = value;
@@ -31,7 +52,7 @@ struct FxParams {
   // Only the given effect switched on.
   static FxParams Only(int enable) {
     FxParams p;
-    p.v[kFxDelayEnable] = 0;
+    p.v[P_DlyEnbl] = 0;
     p.v[enable] = 1;
     return p;
   }
@@ -48,11 +69,11 @@ inline float OptionOf(int index) { return float(index + 1) / 65536.0f; }
 inline float StepValue(int k, int steps) { return (float(k) + 0.5f) / float(steps); }
 
 // Runs the chain over the whole signal in 32-frame sub-blocks, as the block renderer does.
-inline void ChainRender(EffectsState *state, const FxParams &p, float rate, float samplesPerBeat, Stereo *s,
+inline void ChainRender(SynthVoiceState *state, const FxParams &p, float rate, float samplesPerBeat, Stereo *s,
                         size_t from = 0, size_t to = SIZE_MAX) {
   if (to > s->left.size()) to = s->left.size();
-  for (size_t at = from; at < to; at += kEffectsMaxFrames) {
-    int n = int(std::min<size_t>(kEffectsMaxFrames, to - at));
+  for (size_t at = from; at < to; at += ENGINE_SUB_BLOCK) {
+    int n = int(std::min<size_t>(ENGINE_SUB_BLOCK, to - at));
     EffectsProcess(state, p.v, rate, samplesPerBeat, &s->left[at], &s->right[at], n);
   }
 }

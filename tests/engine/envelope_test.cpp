@@ -1,6 +1,6 @@
-#include "engine/envelope.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/engine/dsp_generic.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ const float kStep = 32.0f / kRate;
 
 // Steps in sub-blocks of 32 samples until `done` holds; returns the elapsed seconds.
 template <typename Done>
-double RunUntil(EnvelopeState *state, const EnvelopeParams &params, bool square, Done done) {
+double RunUntil(EnvelopeState *state, const EnvelopeParameters &params, bool square, Done done) {
   double t = 0;
   for (int i = 0; i < 48000 * 20 / 32 && !done(*state); i++) {
     EnvelopeStep(state, &params, square, kStep);
@@ -30,19 +30,19 @@ TEST_P(EnvelopeTimes, AttackDecayAndReleaseTakeTheDisplayedTime) {
   ASSERT_NEAR(EnvelopeTime(c.value), c.seconds, 1e-6);
 
   EnvelopeState state{};
-  EnvelopeParams attack{c.value, 0.0f, 0.0f, 1.0f};
+  EnvelopeParameters attack{c.value, 0.0f, 0.0f, 1.0f};
   double t = RunUntil(&state, attack, false, [](const EnvelopeState &s) { return s.level >= 1.0f; });
   EXPECT_NEAR(t, c.seconds, kStep);
 
   state = EnvelopeState{};
   EnvelopeStart(&state, 0.0f);
-  EnvelopeParams decay{0.0f, c.value, 0.0f, 0.25f};
-  t = RunUntil(&state, decay, false, [](const EnvelopeState &s) { return s.stage == kEnvelopeSustain; });
+  EnvelopeParameters decay{0.0f, c.value, 0.0f, 0.25f};
+  t = RunUntil(&state, decay, false, [](const EnvelopeState &s) { return s.stage == ENVELOPE_SUSTAIN; });
   EXPECT_NEAR(t, c.seconds, kStep);
   EXPECT_FLOAT_EQ(state.level, 0.25f);
 
   EnvelopeRelease(&state);
-  EnvelopeParams release{0.0f, c.value, c.value, 0.25f};
+  EnvelopeParameters release{0.0f, c.value, c.value, 0.25f};
   t = RunUntil(&state, release, false, [](const EnvelopeState &s) { return s.level <= 0.0f; });
   EXPECT_NEAR(t, c.seconds, kStep);
 }
@@ -55,26 +55,26 @@ TEST(Envelope, AttackOfZeroStartsFullInDecay) {
   EnvelopeState state;
   EnvelopeStart(&state, 0.0f);
   EXPECT_EQ(state.level, 1.0f);
-  EXPECT_EQ(state.stage, kEnvelopeDecay);
+  EXPECT_EQ(state.stage, ENVELOPE_DECAY);
   EnvelopeStart(&state, 1e-6f);
   EXPECT_EQ(state.level, 0.0f);
-  EXPECT_EQ(state.stage, kEnvelopeAttack);
+  EXPECT_EQ(state.stage, ENVELOPE_ATTACK);
 }
 
 TEST(Envelope, ZeroAttackAndDecayGoStraightToSustain) {
   EnvelopeState state;
   EnvelopeStart(&state, 0.0f);
-  EnvelopeParams params{0.0f, 0.0f, 0.5f, 0.6f};
+  EnvelopeParameters params{0.0f, 0.0f, 0.5f, 0.6f};
   EnvelopeLevels levels = EnvelopeStep(&state, &params, false, kStep);
   EXPECT_EQ(levels.before, 1.0f);
   EXPECT_FLOAT_EQ(levels.after, 0.6f);
-  EXPECT_EQ(state.stage, kEnvelopeSustain);
+  EXPECT_EQ(state.stage, ENVELOPE_SUSTAIN);
 }
 
 TEST(Envelope, SustainFollowsItsParameterAndTheAmplifierSquaresIt) {
   EnvelopeState state;
   EnvelopeStart(&state, 0.0f);
-  EnvelopeParams params{0.0f, 0.0f, 0.5f, 0.5f};
+  EnvelopeParameters params{0.0f, 0.0f, 0.5f, 0.5f};
   EnvelopeStep(&state, &params, true, kStep);
   EXPECT_FLOAT_EQ(state.level, 0.25f);
   params.sustain = 0.8f;
@@ -84,12 +84,12 @@ TEST(Envelope, SustainFollowsItsParameterAndTheAmplifierSquaresIt) {
 
 TEST(Envelope, ReleaseDuringAttackStartsFromTheCurrentLevel) {
   EnvelopeState state{};
-  EnvelopeParams params{0.5f, 0.0f, 0.5f, 1.0f};  // 1 s attack and release
+  EnvelopeParameters params{0.5f, 0.0f, 0.5f, 1.0f};  // 1 s attack and release
   for (int i = 0; i < 750; i++) EnvelopeStep(&state, &params, false, kStep);  // half a second
   EXPECT_NEAR(state.level, 0.5f, 1e-3);
   EnvelopeRelease(&state);
   EnvelopeRelease(&state);  // a second release changes nothing
-  EXPECT_NEAR(state.releaseStartLevel, 0.5f, 1e-3);
+  EXPECT_NEAR(state.releaseStart, 0.5f, 1e-3);
   // Quadratic release: after half its time (1 − 0.5)² of the start level is left.
   for (int i = 0; i < 750; i++) EnvelopeStep(&state, &params, false, kStep);
   EXPECT_NEAR(state.level, 0.125f, 1e-3);
@@ -99,7 +99,7 @@ TEST(Envelope, ZeroReleaseEndsAtOnce) {
   EnvelopeState state;
   EnvelopeStart(&state, 0.0f);
   EnvelopeRelease(&state);
-  EnvelopeParams params{0.0f, 0.0f, 0.0f, 1.0f};
+  EnvelopeParameters params{0.0f, 0.0f, 0.0f, 1.0f};
   EXPECT_EQ(EnvelopeStep(&state, &params, false, 0.0f).after, 0.0f);
 }
 

@@ -1,6 +1,6 @@
-#include "engine/fast_math.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/engine/dsp_generic.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "engine/filter.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/engine/dsp_generic.h"
 
 #include <cmath>
 #include <vector>
@@ -15,11 +15,12 @@ const float kCutoff1k = static_cast<float>(std::log(25.0) / std::log(537.5));
 
 // Gain in dB of a sine at `hz` through the filter (after the transient has died).
 double GainAt(int32_t mode, double hz, float resonance = 0.0f) {
-  FilterState state{};
-  FilterCoefficients c = FilterCoefficientsCompute(kCutoff1k, resonance, 0.0f, 0.0f, kRate);
+  float states[2][2] = {};
+  float c[4];
+  FilterCoefficientsCompute(c, kCutoff1k, resonance, 0.0f, 0.0f, kRate);
   std::vector<float> x(24000);
   for (size_t i = 0; i < x.size(); i++) x[i] = static_cast<float>(std::sin(2 * M_PI * hz * i / kRate));
-  for (size_t p = 0; p < x.size(); p += 32) FilterProcess(&state, &c, 0, mode, &x[p], 32);
+  for (size_t p = 0; p < x.size(); p += 32) FilterProcess(states, c, mode, &x[p], 32);
   std::vector<float> tail(x.begin() + 12000, x.end());
   return Decibels(MeanPower(tail) / 0.5);
 }
@@ -85,28 +86,33 @@ TEST(Filter, ModeNumbers) {
 }
 
 TEST(Filter, UnknownModeIsSilent) {
-  FilterState state{};
-  FilterCoefficients c = FilterCoefficientsCompute(0.5f, 0.0f, 0.0f, 0.0f, kRate);
+  float states[2][2] = {};
+  float c[4];
+  FilterCoefficientsCompute(c, 0.5f, 0.0f, 0.0f, 0.0f, kRate);
   float x[4] = {1, 1, 1, 1};
-  FilterProcess(&state, &c, 1, -1, x, 4);
+  FilterProcess(states, c, -1, x, 4);
+  FilterProcess(states, c, 6, x, 4);
   for (float v : x) EXPECT_EQ(v, 0.0f);
 }
 
 TEST(Filter, KeyTrackingFollowsTheKeyOctaveForOctave) {
   // Full key tracking: 1200 cents of key pitch move the cutoff by one octave.
-  FilterCoefficients low = FilterCoefficientsCompute(0.3f, 0.0f, 1.0f, 3600.0f, kRate);
-  FilterCoefficients high = FilterCoefficientsCompute(0.3f, 0.0f, 1.0f, 4800.0f, kRate);
-  FilterCoefficients none = FilterCoefficientsCompute(0.3f, 0.0f, 0.0f, 4800.0f, kRate);
-  double hzLow = std::atan(low.a2 / low.a1) / M_PI * kRate, hzHigh = std::atan(high.a2 / high.a1) / M_PI * kRate;
-  EXPECT_NEAR(hzHigh / hzLow, 2.0, 0.01);
-  EXPECT_NEAR(std::atan(none.a2 / none.a1) / M_PI * kRate, 40 * std::pow(537.5, 0.3), 0.5);
+  // g = a2 / a1 = tan(π × cutoff / rate)
+  auto cutoffHz = [](float cutoff, float keyTrack, float keyPitch) {
+    float c[4];
+    FilterCoefficientsCompute(c, cutoff, 0.0f, keyTrack, keyPitch, kRate);
+    return std::atan(c[FILTER_A2] / c[FILTER_A1]) / M_PI * kRate;
+  };
+  EXPECT_NEAR(cutoffHz(0.3f, 1.0f, 4800.0f) / cutoffHz(0.3f, 1.0f, 3600.0f), 2.0, 0.01);
+  EXPECT_NEAR(cutoffHz(0.3f, 0.0f, 4800.0f), 40 * std::pow(537.5, 0.3), 0.5);
 }
 
 TEST(Filter, CutoffBeyondNyquistStaysStable) {
-  FilterCoefficients c = FilterCoefficientsCompute(1.0f, 0.0f, 1.0f, 1e9f, 8000.0f);
-  EXPECT_TRUE(std::isfinite(c.a1) && std::isfinite(c.a2) && std::isfinite(c.a3));
-  c = FilterCoefficientsCompute(std::nanf(""), 0.0f, 0.0f, 0.0f, kRate);
-  EXPECT_TRUE(std::isfinite(c.a1) && std::isfinite(c.a2) && std::isfinite(c.a3));
+  float c[4];
+  FilterCoefficientsCompute(c, 1.0f, 0.0f, 1.0f, 1e9f, 8000.0f);
+  for (float v : c) EXPECT_TRUE(std::isfinite(v));
+  FilterCoefficientsCompute(c, std::nanf(""), 0.0f, 0.0f, 0.0f, kRate);
+  for (float v : c) EXPECT_TRUE(std::isfinite(v));
 }
 
 }  // namespace

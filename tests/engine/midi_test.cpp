@@ -252,3 +252,17 @@ TEST(Render, DelayOrReverbKeepsTheEngineAwake) {
   for (int block = 0; block < 100; block++) synth.Render(256);
   EXPECT_FALSE(StatusGet(synth.plugin->status.idle));
 }
+
+TEST(Render, SubBlocksFallOnAGridOf32SamplesAcrossBlocks) {
+  TestSynth synth;
+  synth.Midi(0x90, 60, 100);
+  // After each block, the samples of the last grid cell that are done.
+  struct Case {
+    uint64_t frames;
+    int filled;
+  } cases[] = {{20, 20}, {20, 8}, {24, 32}, {100, 4}, {28, 32}, {1, 1}, {31, 32}};
+  for (const Case &row : cases) {
+    synth.Render(row.frames);
+    EXPECT_EQ(synth.synth().renderState->subBlockLength, row.filled) << row.frames;
+  }
+}

@@ -1,7 +1,8 @@
-#include "engine/modulation.h"
-
 #include <gtest/gtest.h>
 
+#include "tests/engine/dsp_generic.h"
+
+#include <limits>
 #include <vector>
 
 #include "tests/engine/voice_params_fixture.h"
@@ -9,13 +10,6 @@
 namespace {
 
 const float kRate = 48000.0f;
-
-// Modulatable flags as the parameter table gives them for the parameters these tests route to.
-std::vector<uint8_t> Modulatable() {
-  std::vector<uint8_t> m(185, 0);
-  for (int i : {10, 11, 12, 13, 21, 39, 40, 50, 53, 74, 104, 114}) m[i] = 1;
-  return m;
-}
 
 struct RouteCase {
   const char *name;
@@ -44,7 +38,6 @@ TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
       {"destination not modulatable", 96, OptionValue(113), 92, constant, 104, 1.0f, -1, 0},
       {"mod env 1 route (level 1 at attack 0)", 62, OptionValue(40), -1, 0, 64, 1.0f, 40, 1.0f},
   };
-  std::vector<uint8_t> modulatable = Modulatable();
   for (const RouteCase &c : cases) {
     std::vector<float> params = InitialVoiceParams();
     params[c.destinationParam] = c.destination;
@@ -52,11 +45,11 @@ TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
     params[c.amountParam] = c.amount;
     std::vector<float> before = params;
 
-    int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
-    ModulationDecodeRoutes(params.data(), modulatable.data(), sources, destinations);
+    int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
+    ModulationDecodeRoutes(params.data(), sources, destinations);
     ModulationState state{};
-    ModulationCopyParams(&state, params.data());
-    for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParams[e].attack);
+    ModulationCopyParameters(&state, params.data());
+    for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParameters[e].attack);
     state.velocity = 0.5f;
     ModulationInputs inputs{params.data(), 0.0f, 0.0f, kRate, kRate / 2};
     bool modified = false;
@@ -74,7 +67,6 @@ TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
 
 TEST(Modulation, SourcesOfTheMatrix) {
   std::vector<float> params = InitialVoiceParams();
-  std::vector<uint8_t> modulatable = Modulatable();
   struct Case {
     int source;
     float expected;
@@ -87,18 +79,18 @@ TEST(Modulation, SourcesOfTheMatrix) {
   };
   for (const Case &c : cases) {
     std::vector<float> p = params;
-    p[kVPMtxSrc1] = OptionValue(c.source);
-    p[kVPMtxDest1] = OptionValue(40);  // Filter Resonance, 0 in the initial patch
-    p[kVPMtxAmt1] = 1.0f;
-    int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
-    ModulationDecodeRoutes(p.data(), modulatable.data(), sources, destinations);
+    p[P_MtxSrc1] = OptionValue(c.source);
+    p[P_MtxDest1] = OptionValue(40);  // Filter Resonance, 0 in the initial patch
+    p[P_MtxAmt1] = 1.0f;
+    int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
+    ModulationDecodeRoutes(p.data(), sources, destinations);
     ModulationState state{};
-    ModulationCopyParams(&state, p.data());
+    ModulationCopyParameters(&state, p.data());
     state.expression2 = 0.3f;
     state.expression3 = 0.1f;
     state.keyPitch = 2400.0f;
     state.velocity = 0.5f;
-    state.randomValue = 0.125f;
+    state.random = 0.125f;
     ModulationInputs inputs{p.data(), 0.25f, 0.2f, kRate, kRate / 2};
     bool modified = false;
     ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
@@ -106,21 +98,41 @@ TEST(Modulation, SourcesOfTheMatrix) {
   }
 }
 
+TEST(Modulation, AnInfiniteSourceNeverMakesAParameterNaN) {
+  // The key pitch of a Master Octave of 0 is minus infinity; an amount of 0.5 multiplies it by 0.
+  for (float amount : {0.5f, 0.0f, 1.0f}) {
+    std::vector<float> p = InitialVoiceParams();
+    p[P_MtxSrc1] = OptionValue(6);
+    p[P_MtxDest1] = OptionValue(P_FltRes);
+    p[P_MtxAmt1] = amount;
+    int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
+    ModulationDecodeRoutes(p.data(), sources, destinations);
+    ModulationState state{};
+    ModulationCopyParameters(&state, p.data());
+    state.keyPitch = -std::numeric_limits<float>::infinity();
+    ModulationInputs inputs{p.data(), 0, 0, kRate, kRate / 2};
+    bool modified = false;
+    ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
+    EXPECT_GE(p[P_FltRes], 0.0f) << amount;
+    EXPECT_LE(p[P_FltRes], 1.0f) << amount;
+  }
+}
+
 TEST(Modulation, ReleaseEntersEveryEnvelopeAndReturnsTheLevelBefore) {
   std::vector<float> params = InitialVoiceParams();
   ModulationState state{};
-  ModulationCopyParams(&state, params.data());
-  for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParams[e].attack);
-  state.envelopes[kAmpEnv] = EnvelopeState{0.7f, 0, 0, 0, kEnvelopeSustain};
-  int32_t sources[kModulationRoutes], destinations[kModulationRoutes];
-  for (int i = 0; i < kModulationRoutes; i++) sources[i] = destinations[i] = -1;
+  ModulationCopyParameters(&state, params.data());
+  for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParameters[e].attack);
+  state.envelopes[AMP_ENVELOPE] = EnvelopeState{0.7f, 0, 0, 0, ENVELOPE_SUSTAIN};
+  int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
+  for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) sources[i] = destinations[i] = -1;
   ModulationInputs inputs{params.data(), 0, 0, kRate, kRate / 2};
   bool modified = false;
   float before = ModulationRun(&state, true, 32, &inputs, sources, destinations, &modified);
   EXPECT_FLOAT_EQ(before, 0.7f);
-  for (int e = 0; e < 3; e++) EXPECT_EQ(state.envelopes[e].stage, kEnvelopeRelease);
-  EXPECT_FLOAT_EQ(state.envelopes[kAmpEnv].releaseStartLevel, 0.7f);
-  EXPECT_LT(ModulationAmpLevel(&state), 0.7f);
+  for (int e = 0; e < 3; e++) EXPECT_EQ(state.envelopes[e].stage, ENVELOPE_RELEASE);
+  EXPECT_FLOAT_EQ(state.envelopes[AMP_ENVELOPE].releaseStart, 0.7f);
+  EXPECT_LT(state.envelopes[AMP_ENVELOPE].level, 0.7f);
   EXPECT_FALSE(modified);
 }
 

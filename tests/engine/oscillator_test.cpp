@@ -1,6 +1,6 @@
-#include "engine/oscillator.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/engine/dsp_generic.h"
 
 #include <cmath>
 #include <vector>
@@ -18,8 +18,8 @@ struct Rendered {
 
 // Renders `samples` of one oscillator in sub-blocks of 32, as a voice does.
 Rendered Render(int oscillator, const std::vector<float> &params, float cents, int samples,
-                float phases[kUnisonLanes] = nullptr) {
-  float local[kUnisonLanes] = {};
+                float phases[ENGINE_UNISON_LANES] = nullptr) {
+  float local[ENGINE_UNISON_LANES] = {};
   if (!phases) phases = local;
   OscillatorSetup setup;
   OscillatorSetupCompute(&setup, oscillator, OscillatorLog2Frequency(oscillator, params.data(), cents, kRate),
@@ -52,11 +52,11 @@ TEST(Oscillator, SoundsAtItsPitch) {
   };
   for (const PitchCase &c : cases) {
     std::vector<float> p = InitialVoiceParams();
-    p[kVPOsc1Vol + c.oscillator] = 1.0f;
-    p[kVPOsc1Wave + c.oscillator] = OptionValue(kWaveSine);
-    p[kVPOsc1Coar + c.oscillator] = c.coarse;
-    if (c.oscillator < 2) p[kVPOsc1Fine + c.oscillator] = c.fine;
-    p[kVPMstOct] = c.octave;
+    p[P_Osc1Vol + c.oscillator] = 1.0f;
+    p[P_Osc1Wave + c.oscillator] = OptionValue(WAVE_SINE);
+    p[P_Osc1Coar + c.oscillator] = c.coarse;
+    if (c.oscillator < 2) p[P_Osc1Fine + c.oscillator] = c.fine;
+    p[P_MstOct] = c.octave;
     Rendered r = Render(c.oscillator, p, c.cents, 48000);
     EXPECT_NEAR(MeasureFrequency(r.left, kRate) / c.hz, 1.0, 1e-4) << c.name;
   }
@@ -73,10 +73,10 @@ TEST(Oscillator, HighSawtoothAndPulsesAreBandLimited) {
   // 4700 Hz does not divide 48 kHz, so folded harmonics land between the true ones.
   const double f0 = 4700;
   float cents = static_cast<float>(1200 * std::log2(f0 / 261.6256));
-  for (int wave : {kWaveSawtooth, kWavePulse50, kWavePulse25, kWavePulse12}) {
+  for (int wave : {WAVE_SAWTOOTH, WAVE_PULSE_50, WAVE_PULSE_25, WAVE_PULSE_12}) {
     std::vector<float> p = InitialVoiceParams();
-    p[kVPOsc1Vol] = 1.0f;
-    p[kVPOsc1Wave] = OptionValue(wave);
+    p[P_Osc1Vol] = 1.0f;
+    p[P_Osc1Wave] = OptionValue(wave);
     Rendered r = Render(0, p, cents, 48000);
     double limited = AliasFraction(r.left, f0);
     EXPECT_LT(limited, 0.01) << "waveform " << wave;
@@ -86,7 +86,7 @@ TEST(Oscillator, HighSawtoothAndPulsesAreBandLimited) {
     OscillatorSetup setup;
     OscillatorSetupCompute(&setup, 0, OscillatorLog2Frequency(0, p.data(), cents, kRate), p.data());
     setup.lowFrequency = 1;
-    float phases[kUnisonLanes] = {};
+    float phases[ENGINE_UNISON_LANES] = {};
     std::vector<float> plain(48000), right(48000);
     for (int i = 0; i < 48000; i += 32) OscillatorRender(&setup, phases, &plain[i], &right[i], 32);
     EXPECT_GT(AliasFraction(plain, f0), 10 * limited) << "waveform " << wave;
@@ -101,7 +101,7 @@ TEST(Oscillator, LowNotesUseThePlainWaveforms) {
   EXPECT_TRUE(setup.lowFrequency);
   OscillatorSetupCompute(&setup, 0, std::log2(0.00101f), p.data());
   EXPECT_FALSE(setup.lowFrequency);
-  float phases[kUnisonLanes] = {0.25f};
+  float phases[ENGINE_UNISON_LANES] = {0.25f};
   float left[1], right[1];
   OscillatorSetupCompute(&setup, 0, std::log2(0.0005f), p.data());
   OscillatorRender(&setup, phases, left, right, 1);
@@ -126,12 +126,12 @@ TEST(Oscillator, UnisonCountAndStereoSpread) {
   };
   for (const UnisonCase &c : cases) {
     std::vector<float> p = InitialVoiceParams();
-    p[kVPOsc1Voic] = c.voices;
-    p[kVPOsc1Ster] = c.stereo;
+    p[P_Osc1Voic] = c.voices;
+    p[P_Osc1Ster] = c.stereo;
     OscillatorSetup setup;
     OscillatorSetupCompute(&setup, 0, std::log2(440.0f / kRate), p.data());
     EXPECT_EQ(setup.unisonCount, c.count) << c.name;
-    for (int i = c.count; i < kUnisonLanes; i++) EXPECT_EQ(setup.gainLeft[i] + setup.gainRight[i], 0.0f) << c.name;
+    for (int i = c.count; i < ENGINE_UNISON_LANES; i++) EXPECT_EQ(setup.gainLeft[i] + setup.gainRight[i], 0.0f) << c.name;
     if (c.count % 2) {
       // The pan polynomial is within 2 % of an exact equal-power law.
       EXPECT_NEAR(setup.gainLeft[0] / setup.gainRight[0], 1.0f, 0.02f) << c.name << ": lane 0 centred";
@@ -145,9 +145,9 @@ TEST(Oscillator, UnisonCountAndStereoSpread) {
 TEST(Oscillator, UnisonSpreadsTheSoundLeftAndRight) {
   // Lanes of two voices pan hard left and right; with a detune the two channels decorrelate.
   std::vector<float> p = InitialVoiceParams();
-  p[kVPOsc1Voic] = 1.0f / 6;
-  p[kVPOsc1Ster] = 1.0f;
-  p[kVPOsc1Det] = 1.0f;
+  p[P_Osc1Voic] = 1.0f / 6;
+  p[P_Osc1Ster] = 1.0f;
+  p[P_Osc1Det] = 1.0f;
   OscillatorSetup setup;
   OscillatorSetupCompute(&setup, 0, std::log2(440.0f / kRate), p.data());
   // With an even count lane 0 pans by +half the amount (hard right), lane 1 by −half (hard left).
@@ -163,39 +163,39 @@ TEST(Oscillator, UnisonSpreadsTheSoundLeftAndRight) {
 
 TEST(Oscillator, PanInvertAndPhase) {
   std::vector<float> p = InitialVoiceParams();
-  p[kVPOsc1Vol] = 1.0f;
-  p[kVPOsc1Wave] = OptionValue(kWaveSine);
-  p[kVPOsc1Pan] = 0.0f;
+  p[P_Osc1Vol] = 1.0f;
+  p[P_Osc1Wave] = OptionValue(WAVE_SINE);
+  p[P_Osc1Pan] = 0.0f;
   Rendered left = Render(0, p, 900, 4800);
   EXPECT_GT(MeanPower(left.left), 0.1);
   EXPECT_LT(MeanPower(left.right), 1e-6);
 
-  p[kVPOsc1Pan] = 0.5f;
+  p[P_Osc1Pan] = 0.5f;
   Rendered plain = Render(0, p, 900, 4800);
-  p[kVPOsc1Inv] = 1.0f;
+  p[P_Osc1Inv] = 1.0f;
   Rendered inverted = Render(0, p, 900, 4800);
   for (int i = 0; i < 4800; i += 97) EXPECT_FLOAT_EQ(inverted.left[i], -plain.left[i]);
 
-  p[kVPOsc1Inv] = 0.0f;
-  p[kVPOsc1Phas] = 0.5f;  // half a cycle: a sine turns over
+  p[P_Osc1Inv] = 0.0f;
+  p[P_Osc1Phas] = 0.5f;  // half a cycle: a sine turns over
   Rendered shifted = Render(0, p, 900, 4800);
   for (int i = 0; i < 4800; i += 97) EXPECT_NEAR(shifted.left[i], -plain.left[i], 0.05f);
 }
 
 TEST(Oscillator, SilentVolumeFreezesThePhases) {
   std::vector<float> p = InitialVoiceParams();
-  p[kVPOsc1Vol] = 0.0f;
+  p[P_Osc1Vol] = 0.0f;
   OscillatorSetup setup;
   OscillatorSetupCompute(&setup, 0, std::log2(440.0f / kRate), p.data());
   EXPECT_TRUE(setup.disabled);
-  p[kVPOsc1Vol] = 1e-4f;
+  p[P_Osc1Vol] = 1e-4f;
   OscillatorSetupCompute(&setup, 0, std::log2(440.0f / kRate), p.data());
   EXPECT_FALSE(setup.disabled);
 }
 
 TEST(Oscillator, UnknownWaveformIsSilent) {
   std::vector<float> p = InitialVoiceParams();
-  p[kVPOsc1Wave] = 0.0f;  // "invalid"
+  p[P_Osc1Wave] = 0.0f;  // "invalid"
   Rendered r = Render(0, p, 900, 256);
   EXPECT_EQ(MeanPower(r.left) + MeanPower(r.right), 0.0);
 }

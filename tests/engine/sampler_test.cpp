@@ -1,18 +1,27 @@
-#include "engine/sampler.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
-#include "engine/oscillator.h"
+#include "tests/engine/dsp_generic.h"
 #include "tests/engine/audio_measure.h"
 #include "tests/engine/voice_params_fixture.h"
 
 namespace {
 
 const float kRate = 48000.0f;
+
+// Writes the fields of a zone record that playback reads.
+void SetRange(SampleZone &zone, float minPitch, float maxPitch, float minVelocity, float maxVelocity,
+              uint32_t fixedPitch = 0) {
+  std::memcpy(zone.record + 16, &minPitch, 4);
+  std::memcpy(zone.record + 20, &maxPitch, 4);
+  std::memcpy(zone.record + 24, &minVelocity, 4);
+  std::memcpy(zone.record + 28, &maxVelocity, 4);
+  std::memcpy(zone.record + 48, &fixedPitch, 4);
+}
 
 // A mono zone whose frames are their own index, with the guard frames copied from the loop start.
 struct RampZone {
@@ -25,10 +34,7 @@ struct RampZone {
     zone.loopStart = static_cast<float>(loopStart);
     zone.loopEnd = static_cast<float>(loopEnd);
     zone.channels[0] = SampleChannel{frames.data(), 0.0f, static_cast<int32_t>(frames.size())};
-    zone.record.minimumPitch = -120000;
-    zone.record.maximumPitch = 120000;
-    zone.record.minimumVelocity = -2;
-    zone.record.maximumVelocity = 2;
+    SetRange(zone, -120000, 120000, -2, 2);
   }
 };
 
@@ -36,8 +42,8 @@ struct RampZone {
 std::vector<float> Play(const SampleZone &zone, int samples, bool oneShot, float cents = 0, bool keyTrack = true,
                         uint64_t importRoot = 0) {
   std::vector<float> p = InitialVoiceParams();
-  p[kVPSmpVol] = 1.0f;
-  p[kVPSmpKeyTk] = keyTrack ? 1.0f : 0.0f;
+  p[P_SmpVol] = 1.0f;
+  p[P_SmpKeyTk] = keyTrack ? 1.0f : 0.0f;
   SamplerSetup setup;
   SamplerSetupCompute(&setup, &zone, SamplerLog2Frequency(p.data(), cents, kRate), kRate, 1.0f, oneShot,
                       importRoot);
@@ -61,7 +67,7 @@ TEST(Sampler, KeyTrackingAndFixedPitch) {
   EXPECT_NEAR(octaveUp[50], 100, 0.05);
   std::vector<float> untracked = Play(ramp.zone, 100, false, 1200, false);
   EXPECT_NEAR(untracked[50], 50, 0.02);
-  ramp.zone.record.disablePitchKeyTracking = 1;
+  SetRange(ramp.zone, -120000, 120000, -2, 2, 1);
   ramp.zone.rate = 24000;
   std::vector<float> fixed = Play(ramp.zone, 100, false, 1200);
   EXPECT_NEAR(fixed[50], 25, 1e-4);
@@ -131,15 +137,9 @@ TEST(Sampler, StereoZoneUsesBothChannels) {
 
 TEST(Sampler, ChoosesTheFirstMatchingZone) {
   SampleZone zones[3] = {};
-  auto range = [](SampleZone &z, float lo, float hi, float vlo, float vhi) {
-    z.record.minimumPitch = lo;
-    z.record.maximumPitch = hi;
-    z.record.minimumVelocity = vlo;
-    z.record.maximumVelocity = vhi;
-  };
-  range(zones[0], -1200, 0, 0, 0.5f);
-  range(zones[1], -1200, 1200, 0, 2);
-  range(zones[2], 0, 2400, 0, 2);
+  SetRange(zones[0], -1200, 0, 0, 0.5f);
+  SetRange(zones[1], -1200, 1200, 0, 2);
+  SetRange(zones[2], 0, 2400, 0, 2);
   struct Case {
     float pitch, velocity;
     int32_t zone;

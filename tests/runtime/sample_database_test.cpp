@@ -237,6 +237,8 @@ TEST_F(SampleDatabaseTest, FailedWritesKeepTheIndex) {
          return op == kFileOperationOpen && path && strstr(path, "index_new.ini");
        },
        "The sample database could not be updated."},
+      {"new index does not reach the disk", [](FileOperation op, const char *) { return op == kFileOperationSync; },
+       "The sample database could not be updated."},
       {"backup file", [](FileOperation op, const char *path) {
          return op == kFileOperationOpen && path && strstr(path, "index_backup.ini");
        },

@@ -11,19 +11,23 @@
 
 typedef std::vector<uint8_t> Bytes;
 
-inline void AppendU32BE(Bytes *out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out->push_back((uint8_t)(v >> shift));
+inline void PutU32BE(uint8_t *out, uint32_t v) {
+  for (int i = 0; i < 4; i++) out[i] = (uint8_t)(v >> (24 - 8 * i));
 }
 
-// One chunk with a correct CRC unless `badCrc`.
+inline void AppendU32BE(Bytes *out, uint32_t v) {
+  out->resize(out->size() + 4);
+  PutU32BE(out->data() + out->size() - 4, v);
+}
+
+// One chunk with a correct CRC unless `badCrc`. Filled by index: g++ 12 warns falsely about inserts here.
 inline Bytes PNGChunk(const char *type, const Bytes &data, bool badCrc = false) {
-  Bytes out;
-  AppendU32BE(&out, (uint32_t)data.size());
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, (const Bytef *)type, 4);
-  if (!data.empty()) crc = crc32(crc, data.data(), (uInt)data.size());
-  AppendU32BE(&out, (uint32_t)crc ^ (badCrc ? 1u : 0u));
+  Bytes out(data.size() + 12);
+  PutU32BE(out.data(), (uint32_t)data.size());
+  for (int i = 0; i < 4; i++) out[4 + i] = (uint8_t)type[i];
+  for (size_t i = 0; i < data.size(); i++) out[8 + i] = data[i];
+  uLong crc = crc32(0, out.data() + 4, (uInt)(data.size() + 4));
+  PutU32BE(out.data() + 8 + data.size(), (uint32_t)crc ^ (badCrc ? 1u : 0u));
   return out;
 }
 

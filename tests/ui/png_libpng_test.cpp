@@ -243,3 +243,20 @@ TEST(PNGAgainstLibpng, RefusesKindsOutsideTheSubset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a libpng file before its last IDAT ends leaves too little data: always a refusal.
+TEST(PNGAgainstLibpng, RefusesTheFileCutAnywhereBeforeItsDataEnds) {
+  WriteOptions options;
+  options.idatSize = 200;
+  Bytes file = WriteWithLibpng(24, 16, options);
+  size_t dataEnd = file.size() - 12;  // IEND is the last 12 bytes
+  ASSERT_TRUE(DecodeWithTamsine(file).ok);
+  for (size_t cut = 0; cut < dataEnd; cut += 7) {
+    Bytes part(file.begin(), file.begin() + cut);
+    EXPECT_FALSE(DecodeWithTamsine(part).ok) << "cut at " << cut;
+  }
+}
+
+}  // namespace

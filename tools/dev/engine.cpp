@@ -9,6 +9,7 @@
 #include "engine/dispatch.h"
 #include "engine/instance.h"
 #include "engine/parameters.h"
+#include "runtime/buffer.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/midi_file.h"
 #include "tools/dev/parameter_args.h"
@@ -79,6 +80,35 @@ bool ReadWholeFile(const char *path, std::vector<uint8_t> *bytes) {
   bool ok = !ferror(file);
   fclose(file);
   return ok;
+}
+
+// Takes a patch file's parameters and sample into the instance, checked as the engine checks a patch
+// image (engine message "F"). False with a reason printed for a file that is not a usable patch.
+bool LoadPatchFile(DevSynth *synth, const char *path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes)) {
+    DevFail("cannot read '%s'", path);
+    return false;
+  }
+  if (bytes.size() < 16120 || bytes.size() > 0xffffff) {
+    DevFail("%s: The selected file did not contain a supported patch.", path);
+    return false;
+  }
+  MemoryStream source = {bytes.data(), 0, bytes.size()};
+  SynthStream stream = {};
+  stream.source = &source;
+  SynthInstance *instance = &synth->plugin->synth;
+  SynthDispatchMessage(instance, 'F', false, &stream);
+  SynthInstance *loaded = stream.created;
+  if (!loaded) {
+    DevFail("%s: The selected file did not contain a supported patch.", path);
+    return false;
+  }
+  for (int i = 0; i < PARAMETER_COUNT; i++) synth->Set(i, loaded->renderParameters[i]);
+  SynthDispatchMessage(instance, '>', false, nullptr);
+  if (instance->sampleReference && loaded->sampleReference) *instance->sampleReference = *loaded->sampleReference;
+  SynthDispatchMessage(loaded, 'G', false, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -169,7 +199,6 @@ int DevCommandRender(int argc, char **argv) {
     }
   }
   if (!midiPath || !outPath) return DevFail("usage: render --midi FILE.mid --out FILE.wav [options]");
-  if (patchPath) return DevFail("--patch: patch files cannot be read by this build");
 
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(midiPath, &bytes)) return DevFail("cannot read '%s'", midiPath);
@@ -188,6 +217,10 @@ int DevCommandRender(int argc, char **argv) {
       MidiFileFree(&midi);
       return DevFail("this processor cannot run variant '%s'", variantName);
     }
+  }
+  if (patchPath && !LoadPatchFile(&synth, patchPath)) {
+    MidiFileFree(&midi);
+    return 1;
   }
   for (auto &[parameter, value] : sets) synth.Set(parameter, value);
 

@@ -1,9 +1,13 @@
 // tamsine-dev commands of the graphics and UI toolkit.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tools/dev/dev.h"
+#include "ui/canvas.h"
+#include "ui/palette.h"
 #include "ui/png.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -59,4 +63,63 @@ int DevCommandPNG(int argc, char **argv) {
   bool written = DevWritePAM(argv[1], pixels, width, height);
   free(pixels);
   return written ? 0 : DevFail("cannot write '%s'", argv[1]);
+}
+
+// Until the resource pack carries the font, the pack comes from the build folder.
+int DevCommandText(int argc, char **argv) {
+  const char *text = nullptr, *out = nullptr;
+  long style = -1, scale = 100;
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "--style") == 0 && i + 1 < argc) style = strtol(argv[++i], nullptr, 10);
+    else if (strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = strtol(argv[++i], nullptr, 10);
+    else if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+    else if (!text) text = argv[i];
+    else return DevFail("unexpected argument '%s'", argv[i]);
+  }
+  if (!text || !out || style < 0) return DevFail("usage: text TEXT --style N [--scale S] --out OUT.pam");
+  if (scale < 1 || scale > 1000) return DevFail("scale %ld is out of range", scale);
+  uint64_t size;
+  uint8_t *pack = DevReadFile(TAMSINE_FONT_PACK_PATH, &size);
+  if (!pack || !UIFontSetPack(pack, size)) {
+    free(pack);
+    return DevFail("cannot read the font pack '%s'", TAMSINE_FONT_PACK_PATH);
+  }
+  uiScale = (int32_t)scale;
+  UIFont font = UIFontSelect((int32_t)style);
+
+  // The canvas holds every glyph box and the line's full advance and text height.
+  int64_t left = 0, top = 0, right = 0, bottom = font.textHeight, pen = 0;
+  uint32_t cells[1] = {0};
+  Bitmap probe = {cells, 0, 0};
+  for (const char *c = text; *c; c++) {
+    const uint8_t *record = font.glyphTable + ((uint8_t)*c >= 32 && (uint8_t)*c <= 127 ? (uint8_t)*c - 32 : 31) * 24;
+    int32_t field[6];
+    memcpy(field, record, sizeof field);
+    if (pen + field[0] < left) left = pen + field[0];
+    if (field[1] < top) top = field[1];
+    if (pen + field[0] + field[3] > right) right = pen + field[0] + field[3];
+    if (field[1] + field[4] > bottom) bottom = field[1] + field[4];
+    pen += UIDrawGlyph(&probe, pack, font.glyphTable, (int32_t)pen, 0, (uint8_t)*c, 0xFFFFFF, nullptr);
+  }
+  if (pen > right) right = pen;
+  if (right <= left) right = left + 1;
+  Bitmap canvas = {(uint32_t *)calloc((size_t)((right - left) * (bottom - top)), 4), (uint32_t)(right - left),
+                   (uint32_t)(bottom - top)};
+  if (!canvas.pixels) {
+    free(pack);
+    return DevFail("out of memory");
+  }
+  pen = -left;
+  for (const char *c = text; *c; c++) {
+    pen += UIDrawGlyph(&canvas, pack, font.glyphTable, (int32_t)pen, (int32_t)-top, (uint8_t)*c, 0xFFFFFF, nullptr);
+  }
+  // White text whose alpha is what the canvas blend made of each pixel over black.
+  for (uint64_t i = 0; i < (uint64_t)canvas.width * canvas.height; i++) {
+    uint32_t drawn = canvas.pixels[i];
+    canvas.pixels[i] = drawn ? (drawn & 0xFF) << 24 | 0xFFFFFF : 0;
+  }
+  bool written = DevWritePAM(out, canvas.pixels, canvas.width, canvas.height);
+  free(canvas.pixels);
+  free(pack);
+  return written ? 0 : DevFail("cannot write '%s'", out);
 }

@@ -3,6 +3,7 @@
 // the factory index OUT/store/index.ini.
 //
 // Usage: tamsine-factory-samples SOURCE.ini OUT_DIR
+#include "host/platform.h"
 #include "runtime/hash.h"
 #include "runtime/wav_decode.h"
 
@@ -306,6 +307,9 @@ Sound MakeSound(const SampleSource &source, int rate, int channels) {
 }
 
 }  // namespace
+
+// The one platform function the runtime code used here may call (reading a file with a message).
+void DialogShowError(MyPlugin *, const char *message) { fprintf(stderr, "tamsine-factory-samples: %s\n", message); }
 
 int main(int argc, char **argv) {
   if (argc != 3) {

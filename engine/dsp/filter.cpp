@@ -1,0 +1,71 @@
+#include "engine/dsp/filter.h"
+
+#include <math.h>
+
+namespace ENGINE_NS {
+
+int FilterModeNumber(float mode, float steep) {
+  // The 3 joins the sum before truncation, so option 0 (value 0) with two stages lands on mode 2.
+  return (int)(mode * 65536.0f - 1.0f + (steep > 0.5f ? 3.0f : 0.0f));
+}
+
+void FilterCoefficientsCompute(float *coefficients, float cutoff, float resonance, float keyTrack,
+                               float keyPitch, float sampleRate) {
+  float hz = 40.0f * exp2f(9.070121f * (cutoff + keyTrack * keyPitch * 9.1877984e-5f));
+  float ratio = sampleRate > 0.0f ? hz / sampleRate : 0.0f;
+  if (!(ratio >= 0.0f)) ratio = 0.0f;  // also NaN
+  if (ratio > 0.48f) ratio = 0.48f;
+  float g = tanf(3.14159265f * ratio);
+  float k = 2.0f - 1.8f * resonance;
+  float a1 = 1.0f / (1.0f + g * (g + k));
+  coefficients[FILTER_A1] = a1;
+  coefficients[FILTER_A2] = g * a1;
+  coefficients[FILTER_A3] = g * g * a1;
+  coefficients[FILTER_K] = k;
+}
+
+enum FilterOutput { LOW_PASS, BAND_PASS, HIGH_PASS };
+
+template <FilterOutput Output>
+static inline float Stage(float *s, float a1, float a2, float a3, float k, float x) {
+  float d = x - s[1];
+  float bp = a1 * s[0] + a2 * d;
+  float lp = s[1] + a2 * s[0] + a3 * d;
+  s[0] = 2.0f * bp - s[0];
+  s[1] = 2.0f * lp - s[1];
+  if constexpr (Output == LOW_PASS) return lp;
+  else if constexpr (Output == BAND_PASS) return bp;
+  else return x - k * bp - lp;
+}
+
+template <FilterOutput Output, int Stages>
+static void Run(float (*states)[2], const float *c, float *samples, int n) {
+  float a1 = c[FILTER_A1], a2 = c[FILTER_A2], a3 = c[FILTER_A3], k = c[FILTER_K];
+  float first[2] = {states[0][0], states[0][1]};
+  float second[2] = {states[1][0], states[1][1]};
+  for (int j = 0; j < n; j++) {
+    float y = Stage<Output>(first, a1, a2, a3, k, samples[j]);
+    if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
+    samples[j] = y;
+  }
+  states[0][0] = first[0];
+  states[0][1] = first[1];
+  states[1][0] = second[0];
+  states[1][1] = second[1];
+}
+
+void FilterProcess(float (*states)[2], const float *coefficients, int mode, float *samples, int n) {
+  switch (mode) {
+  case 0: Run<LOW_PASS, 1>(states, coefficients, samples, n); return;
+  case 1: Run<BAND_PASS, 1>(states, coefficients, samples, n); return;
+  case 2: Run<HIGH_PASS, 1>(states, coefficients, samples, n); return;
+  case 3: Run<LOW_PASS, 2>(states, coefficients, samples, n); return;
+  case 4: Run<BAND_PASS, 2>(states, coefficients, samples, n); return;
+  case 5: Run<HIGH_PASS, 2>(states, coefficients, samples, n); return;
+  default:
+    for (int j = 0; j < n; j++) samples[j] = 0.0f;
+    return;
+  }
+}
+
+}  // namespace ENGINE_NS

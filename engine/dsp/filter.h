@@ -1,0 +1,24 @@
+// The voice's stereo state-variable filter: trapezoidal (zero-delay feedback) integrators, low-pass,
+// band-pass or high-pass, one stage (12 dB per octave) or two in series (24 dB). Coefficients are
+// computed once per sub-block; the mode is fixed for a block.
+#pragma once
+
+#include <cstdint>
+
+namespace ENGINE_NS {
+
+enum FilterCoefficient : int { FILTER_A1 = 0, FILTER_A2 = 1, FILTER_A3 = 2, FILTER_K = 3 };
+
+// Mode number: 0 low-pass, 1 band-pass, 2 high-pass, 3 to 5 the same in two stages; anything else is
+// silent. `mode` is Filter Mode as stored, `steep` Filter 24dB/oct.
+int FilterModeNumber(float mode, float steep);
+
+// The four coefficients (a1, a2, a3, k) for the cutoff, resonance and key tracking parameters and
+// the key pitch in cents.
+void FilterCoefficientsCompute(float *coefficients, float cutoff, float resonance, float keyTrack,
+                               float keyPitch, float sampleRate);
+
+// Filters n samples of one channel in place; `states` are that channel's [stage][integrator].
+void FilterProcess(float (*states)[2], const float *coefficients, int mode, float *samples, int n);
+
+}  // namespace ENGINE_NS

@@ -1,0 +1,70 @@
+// Eight floats as one vector (GCC/Clang vector extensions): the unison lanes of an oscillator, or
+// eight samples of a sub-block. Each processor variant lowers the same arithmetic to its own
+// instructions (two SSE registers, one AVX register), so results agree bit for bit.
+//
+// The overloads for plain floats let one template serve both forms (see fast_math.h). Everything
+// here has internal linkage, as engine/CMakeLists.txt asks of per-variant headers.
+#pragma once
+
+#include <cstdint>
+
+// Vectors pass only between inlined functions of one translation unit, never across an ABI boundary,
+// so GCC's note that 32-byte vectors change the calling convention without AVX does not apply.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace ENGINE_NS {
+
+typedef float Lanes __attribute__((vector_size(32)));
+typedef int32_t LaneInts __attribute__((vector_size(32)));
+typedef uint32_t LaneBits __attribute__((vector_size(32)));
+
+template <typename T> static inline T Splat(float c);
+template <> inline float Splat<float>(float c) { return c; }
+template <> inline Lanes Splat<Lanes>(float c) { return Lanes{} + c; }
+
+// a where the mask (a comparison) holds, else b.
+static inline float Select(bool mask, float a, float b) { return mask ? a : b; }
+static inline Lanes Select(LaneInts mask, Lanes a, Lanes b) {
+  LaneInts bits = (mask & __builtin_bit_cast(LaneInts, a)) | (~mask & __builtin_bit_cast(LaneInts, b));
+  return __builtin_bit_cast(Lanes, bits);
+}
+
+// Conversion toward zero; the caller keeps |x| below 2^31.
+static inline int32_t TruncateToInt(float x) { return static_cast<int32_t>(x); }
+static inline LaneInts TruncateToInt(Lanes x) { return __builtin_convertvector(x, LaneInts); }
+static inline float ToFloat(int32_t x) { return static_cast<float>(x); }
+static inline Lanes ToFloat(LaneInts x) { return __builtin_convertvector(x, Lanes); }
+
+static inline float Abs(float x) { return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) & 0x7FFFFFFFu); }
+static inline Lanes Abs(Lanes x) { return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) & 0x7FFFFFFFu); }
+
+// The float whose bit pattern is that of x plus `add` (integer addition, wrapping).
+static inline float AddToBits(float x, int32_t add) {
+  return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) + static_cast<uint32_t>(add));
+}
+static inline Lanes AddToBits(Lanes x, LaneInts add) {
+  return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) + __builtin_bit_cast(LaneBits, add));
+}
+
+static inline Lanes LoadLanes(const float *p) {
+  Lanes v;
+  for (int i = 0; i < 8; i++) v[i] = p[i];
+  return v;
+}
+
+static inline void StoreLanes(float *p, Lanes v) {
+  for (int i = 0; i < 8; i++) p[i] = v[i];
+}
+
+typedef float HalfLanes __attribute__((vector_size(16)));
+
+// The eight values summed in a fixed order, the same in every processor variant: the two halves
+// first, then pairs, which maps onto a few shuffles and adds.
+static inline float SumLanes(Lanes v) {
+  HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  return (h[0] + h[2]) + (h[1] + h[3]);
+}
+
+}  // namespace ENGINE_NS

@@ -1,0 +1,185 @@
+#include "engine/dsp/oscillator.h"
+
+#include <math.h>
+
+#include "engine/dsp/fast_math.h"
+#include "engine/dsp/lanes.h"
+#include "engine/parameters.h"
+
+namespace ENGINE_NS {
+
+// log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor.
+static float BaseLog2(const float *params, float sampleRate) {
+  return log2f(1046.5023f * params[P_MstOct] / sampleRate);
+}
+
+float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate) {
+  float coarse = 6.0f * params[P_Osc1Coar + oscillator] + BaseLog2(params, sampleRate);
+  if (oscillator == 2) return coarse - 3.0f + cents / 1200.0f;
+  return coarse - 3.0416667f + params[P_Osc1Fine + oscillator] / 12.0f + cents / 1200.0f;
+}
+
+float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
+  float log2Frequency = 6.0f * params[P_SmpCoar] + BaseLog2(params, sampleRate) - 3.0f;
+  if (params[P_SmpKeyTk] > 0.5f) log2Frequency += cents / 1200.0f;
+  return log2Frequency;
+}
+
+void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+  *setup = OscillatorSetup{};
+  // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
+  float f = FastExp2(log2Frequency);
+  f = f > 65536.0f ? 65536.0f : f;
+  float volume = params[P_Osc1Vol + oscillator];
+  setup->frequency = f;
+  setup->lowFrequency = !(f >= 0.001f);
+  setup->disabled = volume == 0.0f;
+  setup->waveform = ParameterOptionIndex(params[P_Osc1Wave + oscillator]);
+  setup->sign = 1.0f;
+  float v2 = volume * volume;
+
+  if (oscillator == 2) {
+    setup->unisonCount = 1;
+    setup->gainLeft[0] = v2 * SinePolynomial(0.25f + 0.5f / 4.0f);
+    setup->gainRight[0] = v2 * SinePolynomial(0.5f / 4.0f);
+    return;
+  }
+
+  if (params[P_Osc1Inv + oscillator] > 0.5f) setup->sign = -1.0f;
+  int count = static_cast<int>(FastFloor(params[P_Osc1Voic + oscillator] * 6.9993f)) + 1;
+  count = count < 1 ? 1 : (count > 7 ? 7 : count);
+  setup->unisonCount = count;
+  float detune = params[P_Osc1Det + oscillator];
+  setup->detune = detune * detune;
+  setup->phaseOffset = params[P_Osc1Phas + oscillator];
+  float gain = v2 / sqrtf((float)count);
+  float pan = params[P_Osc1Pan + oscillator];
+  float spread = params[P_Osc1Ster + oscillator];
+  for (int i = 0; i < count; i++) {
+    float offset = (i == 0 && (count & 1)) ? 0.0f : ((i & 1) ? -0.5f : 0.5f);
+    float p = Clamp01(pan + offset * spread);
+    setup->gainLeft[i] = gain * SinePolynomial(0.25f + p / 4.0f);
+    setup->gainRight[i] = gain * SinePolynomial(p / 4.0f);
+  }
+}
+
+// x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
+static inline Lanes Frac(Lanes x) { return x - FloorSmall(x); }
+
+// While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
+// within one cycle of [0, 1), and a single conditional add or subtract of 1 (the same arithmetic
+// frac() then does) takes the place of the conversions.
+template <bool Narrow> static inline Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
+  if constexpr (Narrow) return x - ToFloat(x < 0.0f);                 // a true comparison is -1
+  else return Frac(x);
+}
+template <bool Narrow> static inline Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
+  if constexpr (Narrow) return x + ToFloat(x >= 1.0f);
+  else return Frac(x);
+}
+
+// The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
+// invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
+template <bool Narrow> static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
+  Lanes x0 = FracFromAbove<Narrow>(x);
+  Lanes y0 = 2.0f * x0 - 1.0f;
+  Lanes y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
+  Lanes y2 = 2.0f * FracFromBelow<Narrow>(x0 - 2.0f * f) - 1.0f;
+  Lanes q0 = y0 * y0 * y0 - y0;
+  Lanes q1 = y1 * y1 * y1 - y1;
+  Lanes q2 = y2 * y2 * y2 - y2;
+  return (q0 - 2.0f * q1 + q2) * invF2;
+}
+
+template <int Waveform, bool Plain, bool Narrow>
+static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
+  if constexpr (Waveform == WAVE_SINE) {
+    return -1.2f * s * SinePolynomial(x);
+  } else if constexpr (Waveform == WAVE_TRIANGLE) {
+    return -1.4f * s * Select(x < 0.5f, 4.0f * x - 1.0f, 3.0f - 4.0f * x);
+  } else if constexpr (Waveform == WAVE_SAWTOOTH) {
+    if constexpr (Plain) return s * (1.5f * x - 0.75f);
+    else return 0.2f * s * PolySaw<Narrow>(x, f, invF2);
+  } else {
+    constexpr float width = Waveform == WAVE_PULSE_50 ? 0.5f : (Waveform == WAVE_PULSE_25 ? 0.25f : 0.125f);
+    constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
+    constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
+    // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
+    if constexpr (Plain) return plainGain * s * (Select(x >= 1.0f - width, Lanes{} + 1.0f, Lanes{}) - width);
+    else return gain * s * (PolySaw<Narrow>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
+  }
+}
+
+static Lanes LaneIncrements(const OscillatorSetup *setup) {
+  Lanes increment;
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++)
+    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
+  return increment;
+}
+
+template <int Waveform, bool Plain, bool Narrow>
+static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
+  Lanes increment = LaneIncrements(setup);
+  Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
+  Lanes gainLeft, gainRight, phase;
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
+    gainLeft[i] = setup->gainLeft[i];
+    gainRight[i] = setup->gainRight[i];
+    phase[i] = phases[i];
+  }
+  float offset = setup->phaseOffset;
+  float s = setup->sign;
+  for (int j = 0; j < n; j++) {
+    Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(phase + offset), increment, invF2, s);
+    left[j] = SumLanes(gainLeft * value);
+    right[j] = SumLanes(gainRight * value);
+    phase = FracFromAbove<Narrow>(phase + increment);
+  }
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
+}
+
+template <int Waveform, bool Plain>
+static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
+  // The widest lane is the first one with a positive detune; the phase offset is a fraction of a cycle.
+  float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
+  bool narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
+  if (narrow) RenderLanes<Waveform, Plain, true>(setup, phases, left, right, n);
+  else RenderLanes<Waveform, Plain, false>(setup, phases, left, right, n);
+}
+
+void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
+  bool plain = setup->lowFrequency;
+  switch (setup->waveform) {
+  case WAVE_SINE: RenderLanesFor<WAVE_SINE, true>(setup, phases, left, right, n); return;
+  case WAVE_TRIANGLE: RenderLanesFor<WAVE_TRIANGLE, true>(setup, phases, left, right, n); return;
+  case WAVE_SAWTOOTH:
+    plain ? RenderLanesFor<WAVE_SAWTOOTH, true>(setup, phases, left, right, n)
+          : RenderLanesFor<WAVE_SAWTOOTH, false>(setup, phases, left, right, n);
+    return;
+  case WAVE_PULSE_50:
+    plain ? RenderLanesFor<WAVE_PULSE_50, true>(setup, phases, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_50, false>(setup, phases, left, right, n);
+    return;
+  case WAVE_PULSE_25:
+    plain ? RenderLanesFor<WAVE_PULSE_25, true>(setup, phases, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_25, false>(setup, phases, left, right, n);
+    return;
+  case WAVE_PULSE_12:
+    plain ? RenderLanesFor<WAVE_PULSE_12, true>(setup, phases, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_12, false>(setup, phases, left, right, n);
+    return;
+  default:
+    // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
+    Lanes increment = LaneIncrements(setup), phase;
+    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phase[i] = phases[i];
+    for (int j = 0; j < n; j++) {
+      left[j] = 0.0f;
+      right[j] = 0.0f;
+      phase = Frac(phase + increment);
+    }
+    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
+    return;
+  }
+}
+
+}  // namespace ENGINE_NS

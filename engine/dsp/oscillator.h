@@ -1,0 +1,55 @@
+// The three oscillators of a voice: six waveforms, the sawtooth and pulses band-limited by a
+// third-order differentiated polynomial above 0.001 cycles per sample, up to seven unison lanes with
+// detune and stereo spread (oscillators 1 and 2). Lanes are always computed eight at a time; lanes
+// beyond the unison count carry zero gain.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render_state.h"
+
+namespace ENGINE_NS {
+
+enum OscillatorWaveform : int32_t {
+  WAVE_SINE = 0,
+  WAVE_TRIANGLE = 1,
+  WAVE_SAWTOOTH = 2,
+  WAVE_PULSE_50 = 3,
+  WAVE_PULSE_25 = 4,
+  WAVE_PULSE_12 = 5,
+};
+
+// Relative frequency offsets of the eight unison lanes.
+static constexpr float UnisonDetuneTable[ENGINE_UNISON_LANES] = {
+    0.0f, 0.0628843903541565f, -0.06216537952423096f, 0.110023133456707f, -0.10745242238044739f,
+    0.019523559138178825f, -0.01991220936179161f, 0.0f,
+};
+
+// Everything an oscillator needs for one sub-block, worked out once from the parameters.
+struct OscillatorSetup {
+  float frequency;  // cycles per sample
+  float sign;       // +1, or −1 when inverted
+  int32_t unisonCount;
+  float gainLeft[ENGINE_UNISON_LANES];
+  float gainRight[ENGINE_UNISON_LANES];
+  float detune;       // Unison Detune squared
+  float phaseOffset;  // fraction of a cycle
+  int32_t waveform;
+  uint8_t disabled;      // Volume exactly 0: not rendered, phases stand still
+  uint8_t lowFrequency;  // below 0.001 cycles per sample: the plain waveforms
+};
+
+// Pitch of oscillator 0, 1 or 2 as log2 of cycles per sample, for a voice pitch in cents relative to
+// key 60 (glide and random detune included). The coarse pitch parameters are already rounded to k/72.
+float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate);
+
+// The sampler's pitch likewise; it follows the key only when Sampler Key Track is on.
+float SamplerLog2Frequency(const float *params, float cents, float sampleRate);
+
+// Sets up oscillator 0, 1 or 2 from the render parameters and its frequency as log2 of cycles per sample.
+void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params);
+
+// Renders n samples (at most 32) into left and right, advancing the eight lane phases.
+void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n);
+
+}  // namespace ENGINE_NS

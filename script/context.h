@@ -1,0 +1,39 @@
+// The state of one script run as far as the compiler builds it: the external-call table, globals and
+// the code buffer. The interpreter's heap and tasks extend the same record.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "script/ast.h"
+
+struct ExecutionContext;
+struct FunctionBuilder;
+
+// A host function: false stops the run.
+typedef bool (*ScriptHostFunction)(ExecutionContext *context);
+// A built-in external function: removes its own arguments and returns a result kind (-1 malformed,
+// 0 error already reported, 1 none, 2 scalar, 3 heap reference).
+typedef int (*ScriptBuiltinFunction)(ExecutionContext *context, uint64_t *result);
+
+struct ExternalCall {
+  const char *name;
+  ScriptBuiltinFunction builtin;
+  ScriptHostFunction host;
+};
+
+struct ExecutionContext {
+  uint64_t *globals;
+  uint8_t *globalsManaged;
+  uint32_t globalCount;
+  FunctionBuilder *functionBuilder;
+};
+
+// The run's process-wide compile state beside scriptCompile: the external-call table and the modules
+// compiled so far, in order of completion (the base library first).
+struct ScriptRunTables {
+  ExternalCall *externalCalls;
+  size_t externalCallCount;
+  ScriptModule *firstModule, *lastModule;
+};
+extern ScriptRunTables scriptRun;
