@@ -79,22 +79,28 @@ char *RewriteIndex(char *text, uint64_t length, uint64_t identifier, IndexEdit e
   char section[24];
   snprintf(section, sizeof section, "%.16" PRIX64, identifier);
   uint64_t valueLength = strlen(value);
-  // Every item grows by at most two bytes (a header gains an empty line, a line without '=' gains one);
-  // a replaced value grows by at most its new length.
-  uint64_t capacity = length * 3 + valueLength * 2 + 64;
+  uint64_t capacity = length + 64, used = 0;
   char *out = (char *)malloc(capacity);
-  if (!out) return nullptr;
-  uint64_t used = 0;
   IniItem item = {};
   item.cursor = text;
   item.remaining = length;
-  while (INIParse(&item)) {
+  while (out && INIParse(&item)) {
     bool inSample = SectionIs(&item, section);
     if (inSample && edit == kIndexEditDropSection) continue;
     IniItem written = item;
     if (inSample && !ItemIsHeader(&item) && KeyIs(&item, key)) {
       written.value = value;
       written.valueLength = valueLength;
+    }
+    // Room for the longest form of this item (an empty line, brackets or '=' and a line break), so that
+    // the writer never cuts it short.
+    uint64_t room = written.sectionLength + written.keyLength + written.valueLength + 4;
+    if (capacity - used < room) {
+      capacity = (capacity + room) * 2;
+      char *grown = (char *)realloc(out, capacity);
+      if (!grown) free(out);
+      out = grown;
+      if (!out) break;
     }
     used += INIWriteItem(&written, out + used, capacity - used);
   }

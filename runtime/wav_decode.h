@@ -11,7 +11,9 @@
 // its message; nothing is written to the output file before every check has passed.
 //
 // Samples that are not finite (NaN or infinity in a float file) are written as 0, so that normalising
-// and playback never meet them.
+// and playback never meet them. A loop that cutting leaves shorter than 5 frames (or past the end) is
+// no loop: the whole range repeats. A "smpl" loop ending before frame 5 leaves too few samples and is
+// refused as such.
 #pragma once
 
 #include <cstdint>

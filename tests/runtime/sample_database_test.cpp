@@ -215,6 +215,21 @@ TEST_F(SampleDatabaseTest, EditsRefuseFactoryAndMissingSamples) {
   }
 }
 
+// Each "name" line of the section takes the new name, however much longer the index becomes.
+TEST_F(SampleDatabaseTest, RenameOfManyNameLinesKeepsTheWholeIndex) {
+  std::string index = "[00000000000000AA]\nname=a\n";
+  for (int i = 0; i < 200; i++) index += "name\n";
+  index += "[00000000000000BB]\nname=Beta\n";
+  WriteIndex(index);
+  std::string name(200, 'x');
+  TestPlatformAnswerText(name.c_str());
+  SampleDatabaseRenamePrompt(nullptr, 0xAA);
+  std::string expected = "\n[00000000000000AA]\nname=" + name + "\n";
+  for (int i = 0; i < 200; i++) expected += "name=" + name + "\n";
+  expected += "\n[00000000000000BB]\nname=Beta\n";
+  EXPECT_EQ(Index(), expected);
+}
+
 TEST_F(SampleDatabaseTest, EditsMatchOnlyUpperCaseSectionNames) {
   const char text[] = "[00000000000000ab]\nsubcategory=1\nname=Lower\n";
   WriteIndex(text);

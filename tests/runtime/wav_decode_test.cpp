@@ -180,6 +180,7 @@ TEST_F(WavDecodeTest, RefusesDamagedFilesWithTheirCodes) {
       {"loop start at the end", Mono16(1000, WavSmpl(1000, 1000)), "The file is not encoded correctly. (W9)"},
       {"loop end past the end", Mono16(1000, WavSmpl(10, 1001)), "The file is not encoded correctly. (W10)"},
       {"loop start after its end", Mono16(1000, WavSmpl(500, 400)), "The file is not encoded correctly. (W11)"},
+      {"loop ending before frame 5", Mono16(1000, WavSmpl(0, 3)), "The file contains too few samples (less than 5)."},
       {"data past the RIFF end", overrun, "The file is not encoded correctly. (W4)"},
   };
   for (const Case &c : cases) {
