@@ -9,6 +9,8 @@
 #include "engine/dispatch.h"
 #include "engine/tuning.h"
 #include "host/platform.h"
+#include "runtime/patch.h"
+#include "runtime/patch_recent.h"
 #include "runtime/settings.h"
 
 PluginSettings pluginSettings;
@@ -96,6 +98,8 @@ void PluginInitialise(MyPlugin *plugin) {
   }
 
   SynthDispatchMessage(instance, '>', false, nullptr);
+  PatchLoadInitial(plugin);
+  PatchPushRecent(plugin);
   MTSClientRegister();
 }
 
