@@ -80,6 +80,7 @@ int64_t Scale(int64_t units) { return units * uiScale / 100; }
 }  // namespace
 
 bool UIFontSetPack(const uint8_t *pack, uint64_t size) {
+  if (!pack) return false;
   uint32_t rows = 0;
   for (;; rows++) {
     if (rows > MAXIMUM_SIZES || (uint64_t)(rows + 1) * ROW_BYTES > size) return false;
@@ -106,6 +107,8 @@ bool UIFontSetPack(const uint8_t *pack, uint64_t size) {
 }
 
 const uint8_t *UIFontGetPack() { return fontPack; }
+
+void UIFontClearPack() { fontPack = nullptr; }
 
 UIFont UIFontSelect(int32_t style) {
   if (!fontPack) return {nullptr, 0, 0};

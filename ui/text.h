@@ -35,6 +35,8 @@ struct UIFont {
 // is sound, makes it the pack that text is drawn with; it is used in place and must stay mapped.
 bool UIFontSetPack(const uint8_t *pack, uint64_t size);
 const uint8_t *UIFontGetPack();
+// No pack: text measures 0 and draws nothing (before a pack is unmapped).
+void UIFontClearPack();
 
 UIFont UIFontSelect(int32_t style);
 

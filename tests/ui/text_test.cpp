@@ -211,6 +211,14 @@ TEST_F(Text, RefusesADamagedPack) {
     EXPECT_FALSE(UIFontSetPack(c.bytes.data(), c.bytes.size())) << c.name;
   }
   EXPECT_EQ(UIFontGetPack(), pack.data());  // the pack in use stays
+
+  // Without a pack, text measures nothing and draws nothing.
+  UIFontClearPack();
+  TestCanvas canvas(20, 20);
+  UIDrawString(&canvas.bitmap, "Hi", 0, 0, 20, 20, 0xFFFFFF, UI_ALIGN_LEFT, 2, nullptr);
+  EXPECT_EQ(Measure("Hi"), 0);
+  EXPECT_EQ(canvas.pixels, std::vector<uint32_t>(400, 0xFF000000));
+  ASSERT_TRUE(UIFontSetPack(pack.data(), pack.size()));
 }
 
 }  // namespace
