@@ -16,6 +16,11 @@ if(TAMSINE_SANITIZE)
   add_link_options(-fsanitize=${_san})
 endif()
 
+# libFuzzer targets need coverage from every library they call, not only from their own file.
+if(TAMSINE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(Threads REQUIRED)
 
 # tamsine_library(NAME [SOURCES...]): a subsystem's static library. Without sources, every .cpp of
