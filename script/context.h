@@ -22,11 +22,15 @@ struct ExternalCall {
   ScriptHostFunction host;
 };
 
+struct HeapEntry;
+
 struct ExecutionContext {
   uint64_t *globals;
   uint8_t *globalsManaged;
   uint32_t globalCount;
-  FunctionBuilder *functionBuilder;
+  HeapEntry *heap;
+  uint32_t heapFreeHead, heapCount;
+  FunctionBuilder *functionBuilder;  // the code buffer and line table
 };
 
 // The run's process-wide compile state beside scriptCompile: the external-call table and the modules
