@@ -65,8 +65,8 @@ bool BuildDeclarations(Tokenizer *tokenizer, ExecutionContext *context, ScriptMo
       context->globals[global] = 0;
       context->globalsManaged[global] = ASTIsHeapType(node->type);
     } else if (node->kind == N_FUNCTION) {
-      uint32_t object = ScriptHeapAllocate(context);
-      context->heap[object].tag = HEAP_FUNCTION;
+      uint32_t object = ScriptHeapAllocate(context, HEAP_FUNCTION);
+      if (!object) return false;
       context->heap[object].word = builder->length;
       uint32_t global = module->globalBase + (uint32_t)node->slotIndex;
       context->globals[global] = object;
