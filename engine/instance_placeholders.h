@@ -7,6 +7,7 @@
 
 #include "runtime/buffer.h"
 #include "runtime/thread.h"
+#include "ui/editor_state.h"
 
 constexpr int PATCH_NAME_SIZE = 100;
 constexpr int PATCH_VALUE_COUNT = 4000;
@@ -19,11 +20,6 @@ struct PatchSlot {
 
 // One recently used patch, as serialised bytes: name, 185 values, sample reference.
 typedef ByteBuffer RecentPatch;
-
-// The editor's record; filled in by the editor.
-struct EditorState {
-  uint8_t placeholder;
-};
 
 struct PlatformWindow;
 struct PatchSource;
