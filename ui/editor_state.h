@@ -56,6 +56,7 @@ struct EditorState {
   // A definition parse: the section wanted and where its elements go.
   const char *buildSection;
   UIElementList *target;
+  UIElementList *buildList;  // the list the parse started in: closings never climb above it
   // The three roots (tutorial overlay, popup, main page) and their child lists.
   UIElementList rootList;
   UIElementList *tutorialList;

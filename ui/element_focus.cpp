@@ -78,7 +78,8 @@ void MoveFocus(MyPlugin *ui, bool forward, bool groups) {
       return;
     }
   }
-  if (hadFocus) UIFocusSetElement(editor, start);
+  // Back at the start: a focus that could not be reached is dropped rather than kept out of sight.
+  UIFocusSetElement(editor, hadFocus ? start : nullptr);
 }
 
 }  // namespace

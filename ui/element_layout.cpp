@@ -149,7 +149,7 @@ void UILayoutAddElement(EditorState *editor, const char *section, const char *ki
     return;
   }
   if (KindIs(kind, kindLength, "__close")) {
-    if (target->owner && target->owner->parent) editor->target = target->owner->parent;
+    if (target != editor->buildList && target->owner && target->owner->parent) editor->target = target->owner->parent;
     return;
   }
   if (KindIs(kind, kindLength, "preview_configuration")) {
@@ -176,12 +176,14 @@ void UILayoutAddElement(EditorState *editor, const char *section, const char *ki
 void UILayoutParseSection(EditorState *editor, const char *section, UIElementList *target) {
   editor->buildSection = section;
   editor->target = target;
+  editor->buildList = target;
   if (editor->definition) {
     DefinitionFileParse(editor, editor->definition, editor->definition + editor->definitionLength,
                         UILayoutAddElement);
   }
   editor->buildSection = nullptr;
   editor->target = editor->mainList;
+  editor->buildList = nullptr;
 }
 
 void UIRebuildPage(EditorState *editor) {

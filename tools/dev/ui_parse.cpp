@@ -115,7 +115,7 @@ int DevCommandUIParse(int argc, char **argv) {
   if (!diagnostics || savedError < 0) return DevFail("cannot capture the diagnostics");
   dup2(fileno(diagnostics), 2);
   editor->buildSection = section;
-  editor->target = editor->mainList;
+  editor->target = editor->buildList = editor->mainList;
   DefinitionFileParse(editor, text, text + length, Record);
   fflush(stderr);
   dup2(savedError, 2);
