@@ -9,6 +9,8 @@
 #include "engine/dispatch.h"
 #include "engine/tuning.h"
 #include "host/platform.h"
+#include "runtime/patch.h"
+#include "runtime/patch_recent.h"
 #include "runtime/settings.h"
 #include "resources/pack_locations.h"
 #include "ui/skin.h"
@@ -97,6 +99,8 @@ void PluginInitialise(MyPlugin *plugin) {
   }
 
   SynthDispatchMessage(instance, '>', false, nullptr);
+  PatchLoadInitial(plugin);
+  PatchPushRecent(plugin);
   MTSClientRegister();
 }
 

@@ -77,6 +77,16 @@ void ASTAppendChild(ASTNode *parent, ASTNode *child) {
   *link = child;
 }
 
+void ASTAppendAfter(ASTNode *parent, ASTNode **last, ASTNode *child) {
+  child->parent = parent;
+  if (*last) {
+    (*last)->nextSibling = child;
+  } else {
+    parent->firstChild = child;
+  }
+  *last = child;
+}
+
 ASTNode *ASTChild(const ASTNode *node, int index) {
   ASTNode *child = node->firstChild;
   while (child && index--) child = child->nextSibling;

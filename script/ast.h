@@ -215,6 +215,9 @@ extern ScriptCompileState scriptCompile;
 
 ASTNode *ASTNodeMake(uint8_t kind, const Token &token);
 void ASTAppendChild(ASTNode *parent, ASTNode *child);
+// Appends child after *last (the parent's last child, null while it has none) in constant time, for
+// lists of any length.
+void ASTAppendAfter(ASTNode *parent, ASTNode **last, ASTNode *child);
 ASTNode *ASTChild(const ASTNode *node, int index);  // the index-th child or null
 int ASTChildCount(const ASTNode *node);
 // True when the tree below node (children and owned types) is deeper than limit; reports nothing.

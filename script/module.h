@@ -20,3 +20,15 @@ void ScriptCompileEnd(ExecutionContext *context);
 
 // The module named "__input__", once compiled.
 ScriptModule *ScriptInputModule();
+
+// An entry point: the global that holds the function (or function-valued variable) to run.
+struct ScriptEntryPoint {
+  ScriptModule *module;
+  uint32_t global;
+};
+
+// After a successful compile: finds Start among the input module's own declarations and the optional
+// Initialise of every module (in list order, the base library first), and checks that each takes
+// nothing and returns void. Reports a general error and returns false otherwise. initialise has room
+// for one entry per compiled module.
+bool ScriptFindEntryPoints(ScriptEntryPoint *initialise, int *initialiseCount, ScriptEntryPoint *start);

@@ -146,10 +146,12 @@ bool ParseArgumentsInto(Tokenizer *t, ASTNode *node) {
     Next(t);
     return true;
   }
+  ASTNode *last = node->firstChild;
+  while (last && last->nextSibling) last = last->nextSibling;
   while (true) {
     ASTNode *argument = ParseExpression(t, false, 0);
     if (!argument) return false;
-    ASTAppendChild(node, argument);
+    ASTAppendAfter(node, &last, argument);
     Token token = Next(t);
     if (token.kind == T_RIGHT_ROUND) return true;
     if (token.kind == T_COMMA) continue;
@@ -172,21 +174,21 @@ ASTNode *ParseInitializer(Tokenizer *t, const Token &open) {
   ASTNode *item = ParseExpression(t, false, 11);
   if (!item) return nullptr;
   bool keyed = TokenPeek(t).kind == T_EQUALS;
-  ASTNode *node = Make(keyed ? N_STRUCT_INITIALIZER : N_LIST_INITIALIZER, open);
+  ASTNode *node = Make(keyed ? N_STRUCT_INITIALIZER : N_LIST_INITIALIZER, open), *last = nullptr;
   while (true) {
     if (keyed) {
       Token equals;
       if (!Expect(t, T_EQUALS, "Expected an equals sign after the key.\n", &equals)) return nullptr;
       ASTNode *value = ParseExpression(t, false, 11);
       if (!value) return nullptr;
-      ASTAppendChild(node, Make(N_KEY_VALUE, equals, item, value));
+      ASTAppendAfter(node, &last, Make(N_KEY_VALUE, equals, item, value));
     } else {
       if (TokenPeek(t).kind == T_EQUALS) {
         Next(t);
         ScriptErrorAtToken(t, "Expected \"<key> = <value>\" in struct/map initializer.\n");
         return nullptr;
       }
-      ASTAppendChild(node, item);
+      ASTAppendAfter(node, &last, item);
     }
     Token token = Next(t);
     if (token.kind == T_RIGHT_SQUARE) return node;
@@ -348,7 +350,7 @@ ASTNode *ParseVariableDeclaration(Tokenizer *t, bool inFor) {
     return nullptr;
   }
   // A declaration group.
-  ASTNode *group = Make(N_DECLARATION_GROUP, name, variable);
+  ASTNode *group = Make(N_DECLARATION_GROUP, name, variable), *last = variable;
   while (true) {
     ASTNode *itemType = ParseType(t, false, false, false);
     if (!itemType) return nullptr;
@@ -356,7 +358,7 @@ ASTNode *ParseVariableDeclaration(Tokenizer *t, bool inFor) {
     if (!Expect(t, T_IDENTIFIER, "Expected an identifier for the variable name.\n", &itemName)) return nullptr;
     ASTNode *item = Make(N_VARIABLE, itemName);
     item->type = itemType;
-    ASTAppendChild(group, item);
+    ASTAppendAfter(group, &last, item);
     Token token = Next(t);
     if (token.kind == T_COMMA) continue;
     if (token.kind == T_SEMICOLON) return group;
@@ -364,7 +366,7 @@ ASTNode *ParseVariableDeclaration(Tokenizer *t, bool inFor) {
       group->kind = N_DECLARATION_GROUP_ASSIGN;
       ASTNode *initializer = ParseExpression(t, false, 0);
       if (!initializer) return nullptr;
-      ASTAppendChild(group, initializer);
+      ASTAppendAfter(group, &last, initializer);
       if (!Expect(t, T_SEMICOLON, "Expected a semicolon at the end of the variable declaration group.\n")) {
         return nullptr;
       }
@@ -432,17 +434,17 @@ ASTNode *ParseStatement(Tokenizer *t) {
       return ParseFor(t, token);
     case T_RETURN: {
       Next(t);
-      ASTNode *node = Make(T_RETURN, token);
+      ASTNode *node = Make(T_RETURN, token), *last = nullptr;
       if (TokenPeek(t).kind != T_SEMICOLON) {
         ASTNode *value = ParseExpression(t, false, 0);
         if (!value) return nullptr;
-        ASTAppendChild(node, value);
+        ASTAppendAfter(node, &last, value);
         while (TokenPeek(t).kind == T_COMMA) {
           Next(t);
           node->kind = N_RETURN_TUPLE;
           value = ParseExpression(t, false, 0);
           if (!value) return nullptr;
-          ASTAppendChild(node, value);
+          ASTAppendAfter(node, &last, value);
         }
       }
       return Expect(t, T_SEMICOLON, semicolon) ? node : nullptr;
@@ -556,7 +558,7 @@ ASTNode *ParseTopLevel(Tokenizer *t) {
           !Expect(t, T_LEFT_FANCY, "Expected a '{' for the struct contents after the name.\n")) {
         return nullptr;
       }
-      ASTNode *node = Make(T_STRUCT, name);
+      ASTNode *node = Make(T_STRUCT, name), *last = nullptr;
       while (TokenPeek(t).kind != T_RIGHT_FANCY) {
         ASTNode *type = ParseType(t, false, false, false);
         Token field;
@@ -566,7 +568,7 @@ ASTNode *ParseTopLevel(Tokenizer *t) {
         }
         ASTNode *variable = Make(N_VARIABLE, field);
         variable->type = type;
-        ASTAppendChild(node, variable);
+        ASTAppendAfter(node, &last, variable);
       }
       Next(t);
       return Expect(t, T_SEMICOLON, "Expected a semicolon after the struct body.\n") ? node : nullptr;
@@ -578,6 +580,7 @@ ASTNode *ParseTopLevel(Tokenizer *t) {
           !Expect(t, T_LEFT_FANCY, "Expected a '{' for the inttype contents after the name.\n")) {
         return nullptr;
       }
+      ASTNode *last = nullptr;
       while (TokenPeek(t).kind != T_RIGHT_FANCY) {
         Token constant;
         if (!Expect(t, T_IDENTIFIER, "Expected an identifier for the constant.\n", &constant) ||
@@ -586,7 +589,7 @@ ASTNode *ParseTopLevel(Tokenizer *t) {
         }
         ASTNode *value = ParseExpression(t, false, 0);
         if (!value || !Expect(t, T_SEMICOLON, "Expected a semicolon after the constant value.\n")) return nullptr;
-        ASTAppendChild(node, Make(N_INTTYPE_CONSTANT, constant, value));
+        ASTAppendAfter(node, &last, Make(N_INTTYPE_CONSTANT, constant, value));
       }
       Next(t);
       return Expect(t, T_SEMICOLON, "Expected a semicolon after the inttype body.\n") ? node : nullptr;
@@ -634,8 +637,9 @@ ASTNode *ASTCopyExpression(const ASTNode *node) {
   ASTNode *copy = ASTNodeMake(node->kind, node->token);
   *copy = *node;
   copy->firstChild = copy->nextSibling = copy->parent = nullptr;
+  ASTNode *last = nullptr;
   for (ASTNode *child = node->firstChild; child; child = child->nextSibling) {
-    ASTAppendChild(copy, ASTCopyExpression(child));
+    ASTAppendAfter(copy, &last, ASTCopyExpression(child));
   }
   return copy;
 }
@@ -760,7 +764,7 @@ ASTNode *ParseBlock(Tokenizer *t) {
   open.length = 1;
   open.line = (int32_t)t->line;
   open.kind = T_LEFT_FANCY;
-  ASTNode *block = Make(N_BLOCK, open);
+  ASTNode *block = Make(N_BLOCK, open), *last = nullptr;
   while (true) {
     Token token = TokenPeek(t);
     if (token.kind == T_RIGHT_FANCY) {
@@ -769,7 +773,7 @@ ASTNode *ParseBlock(Tokenizer *t) {
     }
     ASTNode *statement = ParseStatement(t);
     if (!statement) return nullptr;
-    ASTAppendChild(block, statement);
+    ASTAppendAfter(block, &last, statement);
   }
 }
 
@@ -778,7 +782,7 @@ ASTNode *ParseExpression(Tokenizer *t, bool allowAssignment, int minimumPreceden
   if (!guard.ok) return nullptr;
   int m = minimumPrecedence;
   ASTNode *left = ParsePrimary(t);
-  ASTNode *commaList = nullptr;
+  ASTNode *commaList = nullptr, *commaLast = nullptr;
   while (left) {
     Token token = TokenPeek(t);
     uint8_t kind = token.kind;
@@ -847,9 +851,10 @@ ASTNode *ParseExpression(Tokenizer *t, bool allowAssignment, int minimumPreceden
       if (!item) return nullptr;
       if (!commaList) {
         commaList = Make(N_COMMA_LIST, token, left);
+        commaLast = left;
         left = commaList;
       }
-      ASTAppendChild(commaList, item);
+      ASTAppendAfter(commaList, &commaLast, item);
     } else if (IsBinaryOperator(kind) && TokenPrecedence(kind) > m) {
       Next(t);
       ASTNode *right = ParseExpression(t, false, TokenPrecedence(kind));
@@ -869,6 +874,7 @@ ASTNode *ParseModule(Tokenizer *t, bool importBaseLibrary) {
     ASTAppendChild(import, Make(N_IMPORT_PATH, SyntheticToken(t, "__base_module__", T_STRING_LITERAL)));
     ASTAppendChild(root, import);
   }
+  ASTNode *last = root->firstChild;
   while (true) {
     Token token = TokenPeek(t);
     if (token.kind == T_EOF) {
@@ -887,6 +893,6 @@ ASTNode *ParseModule(Tokenizer *t, bool importBaseLibrary) {
       }
     }
     if (!declaration) return nullptr;
-    ASTAppendChild(root, declaration);
+    ASTAppendAfter(root, &last, declaration);
   }
 }

@@ -316,9 +316,7 @@ bool SkinImageDecode(Bitmap *out, const uint8_t *bytes, uint64_t length, bool co
     if (!FactoryFileFind(kVectorDocumentPaths[i], &data, &size)) data = nullptr, size = 0;
     documents[i] = {kVectorDocumentPaths[i], data ? reinterpret_cast<const char *>(data) : "", (size_t)size};
   }
-  VectorCanvas canvas{};
-  VectorCommandRender(reinterpret_cast<const char *>(bytes), (size_t)length, documents, 3, &canvas);
-  *out = Bitmap{canvas.pixels, canvas.width, canvas.height};
+  VectorCommandRender(reinterpret_cast<const char *>(bytes), (size_t)length, documents, 3, out);
   return true;
 }
 

@@ -176,13 +176,13 @@ const char *const kWellTyped[] = {
     "err[float] F() { return 1.5; }",
     "err[void] F() { return #success; }",
     "void F(int[] l) { str s = \"%l% and %1.5% %true%\"; }",
-    "void F(anytype a) { a = 1; a = \"s\"; int b = a:cast(int); }",
+    "void F(anytype a) { anytype b = 1; b = \"s\"; int c = a:cast(int); }",
     "tuple[str, int] T() { return \"a\", 1; }\nvoid F() { str s; int i; s, i = T(); }",
     "int F() { while true { } }",
     "int F(bool b) { if b { return 1; } else if !b { return 2; } else { assert false; } }",
     "int F(err[int] e) { if int x in e { return x; } else { return 0; } }",
     "void F() { str s; int n = s:len(); }",
-    "void F(int[] l) { l:find(1); bool b = l:find_and_delete(2); }",
+    "void F(int[] l) { int i = l:find(1); l:find_and_delete(2); }",
     "void F(str[] l) { int i = l:find(\"a\"); l:insert(\"b\", 0); l:insert_many(0, 2); l:delete_many(0, 1); }",
     "void F(int[str] m) { m:delete(\"a\"); bool b = m:has(\"a\"); err[int] e = m:get(\"a\"); int v = e:default(1); }",
     "functype int P(int a, str b);\nfunctype int Q(str b);\nvoid F(P p) { Q q = p:curry(1); }",
@@ -208,10 +208,45 @@ TEST(ScriptChecker, FormulaPreambleWithFloatLiterals) {
       "void _SetOutput(float y) #extcall; float _GetInput() #extcall; float asin(float x) #extcall;"
       "float _Evaluate(float x, float pi) { return \n\n2*pi+0\n\n; }"
       "void Start() { _SetOutput(_Evaluate(_GetInput(), 2*asin(1))); }";
-  CompileResult result = CompileScript(preamble, true);
+  std::vector<const char *> hosts = {"_SetOutput", "_GetInput", "asin"};
+  CompileResult result = CompileScript(preamble, true, hosts);
   EXPECT_TRUE(result.ok) << result.messages;
-  result = CompileScript(preamble);  // with integer literals the call does not type-check
+  result = CompileScript(preamble, false, hosts);  // with integer literals the call does not type-check
   EXPECT_FALSE(result.ok);
+}
+
+// The formula evaluator's preamble with a formula on its third line, compiled as a formula run is.
+TEST(ScriptChecker, FormulasInThePreamble) {
+  const std::string preamble =
+      "void _SetOutput(float y) #extcall; float _GetInput() #extcall; float pow(float x, float y) #extcall;"
+      "float mod(float x, float y) #extcall;float acos(float x) #extcall;float asin(float x) #extcall;"
+      "float atan(float x) #extcall;float cos(float x) #extcall;float cosh(float x) #extcall;"
+      "float sin(float x) #extcall;float sinh(float x) #extcall;float tan(float x) #extcall;"
+      "float tanh(float x) #extcall;float abs(float x) #extcall;float ceil(float x) #extcall;"
+      "float floor(float x) #extcall;float frac(float x) #extcall;float round(float x) #extcall;"
+      "float max(float x, float y) #extcall;float min(float x, float y) #extcall;float exp(float x) #extcall;"
+      "float log(float x) #extcall;float sqrt(float x) #extcall;float _Evaluate(float x, float pi) { return \n\n";
+  const std::string ending = "\n\n; }void Start() { _SetOutput(_Evaluate(_GetInput(), 2*asin(1))); }";
+  const std::vector<const char *> hosts = {"_SetOutput", "_GetInput", "pow", "mod",   "acos",  "asin",
+                                           "atan",       "cos",       "cosh", "sin",  "sinh",  "tan",
+                                           "tanh",       "abs",       "ceil", "floor", "frac", "round",
+                                           "max",        "min",       "exp",  "log",  "sqrt"};
+  EXPECT_EQ(preamble.size() + ending.size() + 2, 816u);
+  struct Formula {
+    const char *text;
+    int errorLine;  // 0: compiles
+  };
+  const Formula formulas[] = {{"2*pi", 0},   {"1/3", 0},  {"max(1, 2) + round(-2.5)", 0}, {"x * 0 + 0.5", 0},
+                              {"7 % 2", 3},  {"", 1},     {"1; }", 5},                     {"0x10", 3},
+                              {"StringTrim(1)", 3}};
+  for (const Formula &formula : formulas) {
+    SCOPED_TRACE(formula.text);
+    CompileResult result = CompileScript(preamble + formula.text + ending, true, hosts);
+    EXPECT_EQ(result.ok, formula.errorLine == 0) << result.messages;
+    if (formula.errorLine) {
+      EXPECT_EQ(result.messages.find(ErrorHeading(formula.errorLine)), 0u) << result.messages;
+    }
+  }
 }
 
 }  // namespace

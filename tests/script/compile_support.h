@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "script/context.h"
 #include "script/module.h"
@@ -13,9 +14,11 @@ struct CompileResult {
   std::string messages;
 };
 
-inline CompileResult CompileScript(const std::string &source, bool numbersAreFloats = false) {
+// hostNames: external functions the host offers (no functions behind them: nothing runs here).
+inline CompileResult CompileScript(const std::string &source, bool numbersAreFloats = false,
+                                   const std::vector<const char *> &hostNames = {}) {
   ExecutionContext context;
-  ScriptCompileBegin(&context, nullptr, nullptr, 0, numbersAreFloats);
+  ScriptCompileBegin(&context, hostNames.data(), nullptr, hostNames.size(), numbersAreFloats);
   testing::internal::CaptureStderr();
   bool ok = ScriptCompileInput(&context, source.data(), source.size());
   std::string messages = testing::internal::GetCapturedStderr();

@@ -1,6 +1,7 @@
 // Parser, module driver and scope messages, through the whole compile of a module.
 #include <string>
 
+#include "script/diagnostics.h"
 #include "tests/script/compile_support.h"
 
 namespace {
@@ -113,7 +114,7 @@ const char *const kAccepted[] = {
     "void F() { if int x in F2() { } else if true { } else { } }\nerr[int] F2() { return 1; }",
     "struct S { int a; str b; };\nvoid F() { S s = [a = 1, b = \"x\"]; int[str] m = [\"k\" = 1]; int[] l = [1, 2]; }",
     "inttype E { A = 1; B = 2 << 3; };\ninttype E2 : E { C = 3; };\nhandletype H;\nhandletype H2 : H;",
-    "functype int Fn(int a);\nvoid F(Fn f) { f:curry(1):discard(); }",
+    "functype int Fn(int a);\nfunctype void V();\nvoid F(Fn f) { V v = f:curry(1):discard(); }",
     "int g #option;\nvoid F() { g = 1; }",
     "void F() { int x = 0; x = 1 + 2 * 3 - -4 & 5 ~| 6 | 7 << 1 >> 2; }",
     "void F(anytype a) { int x = a:cast(int); }",
@@ -169,6 +170,27 @@ TEST(ScriptDiagnostics, EchoesTheSourceLine) {
   CompileResult result = CompileScript("int a;\nint b;\nint c");
   EXPECT_EQ(result.messages,
             ErrorHeading(3) + "Expected a semicolon after the global variable definition.\n>> int c\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptDiagnostics, SourceLinePastTheTextIsEmpty) {
+  std::string source = "a\nb\nc";
+  ScriptModule module = {};
+  module.name = "m";
+  module.source = source.data();
+  module.sourceLength = source.size();
+  struct Row {
+    int line;
+    const char *echo;
+  };
+  for (Row row : {Row{1, ">> a\n"}, Row{3, ">> c\n"}, Row{4, ">> \n"}, Row{0, ">> \n"}}) {
+    testing::internal::CaptureStderr();
+    ScriptPrintSourceLine(&module, row.line);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.echo) << row.line;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ std::string Describe(const UIElementList *list) {
              e->cluster, e->labelOverride ? " L=" : "", e->labelOverride ? e->labelOverride : "",
              e->handler == UIElementStaticMessage ? " static" : "");
     out += line;
-    if (e->children && e->children->count) out += " " + Describe(e->children);
+    if (e->children && e->children->count) {
+      out += ' ';
+      out += Describe(e->children);
+    }
     out += ")";
   }
   return out;
