@@ -1,14 +1,9 @@
 // Cost of the whole effects chain (every effect on) per sample, rendered in 32-frame sub-blocks.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-// Measured on the AVX2 variant, the one the performance targets name.
-#define ENGINE_NS engine_avx2
-#include "engine/dsp/effects.h"
-#include "engine/parameters.h"
+#include "bench/effects_bench.h"
 
 namespace {
 
@@ -26,11 +21,8 @@ void SetAllEffectsOn(float *p) {
 }
 
 void BM_EffectsChainPerSample(benchmark::State &state) {
-  if (!__builtin_cpu_supports("avx2")) {
-    state.SkipWithError("the processor has no AVX2");
-    return;
-  }
-  SynthVoiceState *fx = static_cast<SynthVoiceState *>(calloc(1, sizeof(SynthVoiceState)));
+  if (!EffectsBenchVariantRuns(state)) return;
+  SynthVoiceState *fx = EffectsBenchState();
   float params[185] = {};
   SetAllEffectsOn(params);
   float left[32], right[32];

@@ -1,15 +1,10 @@
 // The delay's worst 256-frame block while its time and the tempo are swept, against a steady setting.
 // Every change of either resizes both lines, so the sweep shows what that costs the audio thread.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-// Measured on the AVX2 variant, the one the performance targets name.
-#define ENGINE_NS engine_avx2
-#include "engine/dsp/effects.h"
-#include "engine/parameters.h"
+#include "bench/effects_bench.h"
 
 namespace {
 
@@ -19,11 +14,8 @@ constexpr float kRate = 48000.0f;
 constexpr int kBlock = 256;
 
 void RunDelay(benchmark::State &state, bool sweep) {
-  if (!__builtin_cpu_supports("avx2")) {
-    state.SkipWithError("the processor has no AVX2");
-    return;
-  }
-  SynthVoiceState *fx = static_cast<SynthVoiceState *>(calloc(1, sizeof(SynthVoiceState)));
+  if (!EffectsBenchVariantRuns(state)) return;
+  SynthVoiceState *fx = EffectsBenchState();
   float params[185] = {};
   params[P_DlyEnbl] = 1;
   params[P_DlyMix] = 0.4f;

@@ -42,9 +42,11 @@ void DialogShowTextPrompt(MyPlugin *ui, const char *message, const char *initial
 constexpr uint32_t kDialogBrowseOpen = 1;              // clear: choose a file to save
 constexpr uint32_t kDialogBrowseInUserPatches = 2;     // start in the "UserPatches" folder
 
-// The callback runs only when a file was chosen. `file` is the chosen file opened read-only (open) or
-// created/truncated write-only with mode 0644 (save), counted as an open handle; negative when it could
-// not be opened. The callback closes a valid one; the path is freed after it returns.
+// The callback runs only when a file was chosen. `file` is the chosen file opened read-only (open) or,
+// for saving, opened write-only and created with mode 0644 when missing but not truncated, counted as
+// an open handle; negative when it could not be opened. Saving replaces the file by writing a temporary
+// file next to it and renaming it over it, so a save that fails leaves the old file whole. The
+// callback closes a valid handle; the path is freed after it returns.
 typedef void (*DialogBrowseFileCallback)(MyPlugin *ui, void *user, int file, const WideChar *path);
 void DialogBrowseFile2(MyPlugin *ui, const char *extension, const char *secondExtension,
                        const char *description, uint32_t flags, DialogBrowseFileCallback callback, void *user);

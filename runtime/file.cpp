@@ -1,6 +1,7 @@
 #include "runtime/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +101,15 @@ void FileDelete(const WideChar *path) {
   if (!narrow) return;
   if (!FileFaultInjected(kFileOperationDelete, narrow)) unlink(narrow);
   free(narrow);
+}
+
+bool FileIsRegular(const WideChar *path) {
+  char *narrow = WideStringToNarrow(path, -1);
+  if (!narrow) return false;
+  struct stat status;
+  bool regular = stat(narrow, &status) == 0 && S_ISREG(status.st_mode);
+  free(narrow);
+  return regular;
 }
 
 bool FileRename(const WideChar *from, const WideChar *to) {

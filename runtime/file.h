@@ -41,6 +41,9 @@ bool FileSeekStart(FileHandle handle, int64_t offset);
 bool FileSeekEnd(FileHandle handle, int64_t offset);
 bool FileSeekRelative(FileHandle handle, int64_t offset);
 void FileDelete(const WideChar *path);
+// Whether the path names a regular file (symbolic links followed), learnt without opening it, so
+// that a FIFO or a device is never opened by a reader that only wants files.
+bool FileIsRegular(const WideChar *path);
 bool FileRename(const WideChar *from, const WideChar *to);
 
 // Reads a whole file whose size is strictly below `cap` into a new buffer with a zero byte after the

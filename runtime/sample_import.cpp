@@ -40,8 +40,13 @@ const char *ImportCheckSize(const WideChar *importPath) {
   bool measured = FileGetSize(file, &size) && FileReadExact(file, header, sizeof header);
   FileClose(file);
   if (!measured) return kImportNotMovedI4;
+  if (size > kImportMaximumSize) return kImportTooLarge;
+  // A file of zones (an SFZ import) had each zone checked as it was written; only a single body is
+  // measured here.
+  uint64_t magic = 0;
+  for (int i = 7; i >= 0; i--) magic = magic << 8 | header[i];
   uint32_t frames = header[16] | (uint32_t)header[17] << 8 | (uint32_t)header[18] << 16 | (uint32_t)header[19] << 24;
-  if (size > kImportMaximumSize || frames > kImportMaximumFrames) return kImportTooLarge;
+  if (magic == kSampleZoneBodyMagic && frames > kImportMaximumFrames) return kImportTooLarge;
   return nullptr;
 }
 

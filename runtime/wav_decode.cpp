@@ -172,12 +172,20 @@ void WavPut32(uint8_t *at, uint32_t value) {
 
 const char *SampleDecodeWAV(const uint8_t *bytes, uint64_t length, bool normalise, int resourceType,
                             int rootKey, int outputFile, float gain, uint64_t *runningHash, int64_t skipFrames,
-                            int64_t endFrame, int64_t givenLoopStart) {
+                            int64_t endFrame, int64_t loopStart) {
+  return SampleDecodeWAVBounded(bytes, length, normalise, resourceType, rootKey, outputFile, gain, runningHash,
+                                skipFrames, endFrame, loopStart, nullptr);
+}
+
+const char *SampleDecodeWAVBounded(const uint8_t *bytes, uint64_t length, bool normalise, int resourceType,
+                                   int rootKey, int outputFile, float gain, uint64_t *runningHash,
+                                   int64_t skipFrames, int64_t endFrame, int64_t givenLoopStart,
+                                   SampleDecodeBounds *bounds) {
   if (length < 12) return kWavTooSmall;
   if (length > kWavMaximumLength) return kWavTooLarge;
   WavReader whole = {bytes, length};
   if (!WavIdIs(&whole, 0, "RIFF")) return kWavW1;
-  uint32_t riffSize;
+  uint32_t riffSize = 0;
   WavReadU32(&whole, 4, &riffSize);
   if (riffSize > length - 8) return kWavW2;
   if (!WavIdIs(&whole, 8, "WAVE")) return kWavW3;
@@ -241,6 +249,9 @@ const char *SampleDecodeWAV(const uint8_t *bytes, uint64_t length, bool normalis
   }
 
   uint64_t count = kept * format.channels;
+  if (bounds && (kept > bounds->maximumFrames || kSampleZoneBodyHeaderSize + count * 4 > bounds->maximumBytes)) {
+    return bounds->tooLarge;
+  }
   float *samples = (float *)malloc(count * sizeof(float));
   if (!samples) return kWavNoMemory;
   if (!WavConvert(&riff, &format, chunks.dataOffset + firstFrame * frameBytes, count, samples)) {
@@ -266,5 +277,6 @@ const char *SampleDecodeWAV(const uint8_t *bytes, uint64_t length, bool normalis
     *runningHash = HashFNV1a64Update(samples, sampleBytes, HashFNV1a64Update(header, sizeof header, *runningHash));
   }
   free(samples);
+  if (written && bounds) bounds->written = sizeof header + sampleBytes;
   return written ? nullptr : kWavWriteFailed;
 }

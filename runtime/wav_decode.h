@@ -36,3 +36,19 @@ constexpr const char *kSampleWavetableMarker = "<!>";
 const char *SampleDecodeWAV(const uint8_t *bytes, uint64_t length, bool normalise, int resourceType,
                             int rootKey, int outputFile, float gain, uint64_t *runningHash, int64_t skipFrames,
                             int64_t endFrame, int64_t loopStart);
+
+// Limits on the zone body about to be written, checked once the body's size is known and before
+// anything is written: a body of more than `maximumFrames` frames or `maximumBytes` bytes (header
+// included) gives the message `tooLarge`. On success `written` is the body's size in bytes.
+struct SampleDecodeBounds {
+  uint64_t maximumBytes;
+  uint64_t maximumFrames;
+  const char *tooLarge;
+  uint64_t written;
+};
+
+// SampleDecodeWAV within `bounds` (none when null).
+const char *SampleDecodeWAVBounded(const uint8_t *bytes, uint64_t length, bool normalise, int resourceType,
+                                   int rootKey, int outputFile, float gain, uint64_t *runningHash,
+                                   int64_t skipFrames, int64_t endFrame, int64_t loopStart,
+                                   SampleDecodeBounds *bounds);

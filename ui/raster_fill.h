@@ -29,7 +29,9 @@ void RasterTargetDestroy(RasterTarget *target);
 
 // Fills the edges under the non-zero rule (or even-odd when `evenOdd`) into the target with `paint`.
 // Consumes the list: its edge array is freed in every case. Degenerate input draws nothing; nothing
-// is ever written outside the target's width x height pixels.
+// is ever written outside the target's width x height pixels. Whatever lies left of the target
+// covers column 0 as if it lay on it; a segment that runs past the right edge is cut there, so the
+// last column gets exactly the part it covers.
 void RasterFill(uint8_t evenOdd, RasterTarget *target, RasterEdgeList *list, const RasterPaint *paint);
 void RasterFillOpaque(uint8_t evenOdd, RasterTarget *target, RasterEdgeList *list, const RasterPaint *paint);
 

@@ -1,6 +1,7 @@
 // Paths for the rasterizer: points in target pixels grouped into subpaths, built from lines, cubic
 // Bezier chains and circular arcs. Every appended point is dropped when it lies within 0.1 pixel of
-// the previous one, so flattened curves never hand the edge builders zero-length segments.
+// the previous one, so flattened curves never hand the edge builders zero-length segments. When an
+// array cannot grow, the point (or subpath end) is dropped and the path stays valid.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "engine/dsp/effects_delay.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "engine/dsp/effects_line.h"
 #include "engine/dsp/effects_svf.h"
@@ -68,8 +69,10 @@ void DelayProcess(DelayState *state, const float *params, float sampleRate, floa
 }
 
 void DelayFree(DelayState *state) {
+  if (!state->lines[0].data && !state->lines[1].data) return;
   DelayLineFree(&state->lines[0]);
   DelayLineFree(&state->lines[1]);
+  memset(state, 0, sizeof *state);
 }
 
 }  // namespace ENGINE_NS

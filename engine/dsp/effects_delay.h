@@ -3,7 +3,8 @@
 //
 // The left line is fed with the right input and the right line with the left input, each with its own
 // damped feedback, so an echo comes back on the other side. The lines are sized from the delay time,
-// the tempo and the sample rate and reallocated (from silence) when that length changes.
+// the tempo and the sample rate and start again from silence when that length changes; their memory
+// is reserved for the longest echo at the slowest tempo the host offers, so such a change only clears.
 #pragma once
 
 #include "engine/effects_state.h"
@@ -18,6 +19,7 @@ float DelayTimeSamples(float timeValue, float samplesPerBeat);
 // tempo or sample rate is unusable) the delay stays silent and the dry signal passes unchanged.
 void DelayProcess(DelayState *state, const float *params, float sampleRate, float samplesPerBeat, float *left,
                   float *right, int frames);
+// Frees both lines and clears the filters and LFOs, so the delay starts again from silence.
 void DelayFree(DelayState *state);
 
 }  // namespace ENGINE_NS

@@ -1,5 +1,6 @@
 // Distortion: four asymmetric arctangent clip curves (Light, Soft, Middle, Hard) and three fold curves,
-// applied to each channel separately.
+// applied to each channel separately. Distortion Algorithm picks the curve; Pre Gain and Post Gain are on
+// the dB scale (10^(2v - 1)).
 #pragma once
 
 #include "engine/effects_state.h"

@@ -149,6 +149,9 @@ void ReverbProcess(ReverbState *s, float *left, float *right) {
 }
 
 void ReverbFree(ReverbState *state) {
+  bool held = false;
+  for (const DelayLine &line : state->lines) held |= line.data != nullptr;
+  if (!held) return;
   ReverbCoefficients kept = state->coefficients;
   for (DelayLine &line : state->lines) DelayLineFree(&line);
   memset(state, 0, sizeof *state);

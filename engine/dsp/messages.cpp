@@ -6,6 +6,7 @@
 #include "engine/dsp/render.h"
 #include "engine/sample_store.h"
 #include "runtime/buffer.h"
+#include "runtime/patch_image.h"
 
 namespace ENGINE_NS {
 
@@ -86,42 +87,22 @@ void RenderStateWrite(SynthInstance *instance, SynthStream *stream) {
   free(image);
 }
 
-constexpr uint64_t PATCH_MAGIC = 0xcd4e45aee0664b82ull;
-constexpr uint64_t PATCH_VERSION = 23;
-constexpr size_t PATCH_IMAGE_SIZE = 16120;
-constexpr size_t PATCH_VALUES_OFFSET = 116;
-
-uint64_t LittleEndian64(const uint8_t *bytes) {
-  uint64_t value = 0;
-  for (int i = 0; i < 8; i++) value |= (uint64_t)bytes[i] << (8 * i);
-  return value;
-}
-
-float LittleEndianFloat(const uint8_t *bytes) {
-  uint32_t bits = (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
-  float value;
-  memcpy(&value, &bits, 4);
-  return value;
-}
-
 bool MemoryStreamReadFunction(void *user, void *buffer, size_t length) {
   return MemoryStreamRead((MemoryStream *)user, buffer, length);
 }
 
-// The parameters of a patch image, checked and repaired as a patch load does: the patch magic and
-// a version up to 23; NaN and infinities become 0; files before version 5 get neutral sequence steps;
-// every value is clamped into [0, 1].
-bool PatchImageParameters(const uint8_t *image, float *parameters) {
-  uint64_t version = LittleEndian64(image + 8);
-  if (LittleEndian64(image) != PATCH_MAGIC || version > PATCH_VERSION) return false;
-  for (int i = 0; i < PARAMETER_COUNT; i++) {
-    float value = LittleEndianFloat(image + PATCH_VALUES_OFFSET + 4 * i);
-    if (value != value || value - value != 0.0f) value = 0.0f;
-    if (version < 5 && i >= P_Seq1Pit && i <= P_Seq16Pit) value = 0.5f;
-    if (version < 5 && i >= P_Seq1Sty && i <= P_Seq16Sty) value = 0.3f;
-    parameters[i] = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+// The parameters of a patch image, checked and repaired as every patch load does.
+bool PatchImageParameters(const uint8_t *bytes, float *parameters) {
+  PatchImage *image = (PatchImage *)malloc(sizeof(PatchImage));
+  if (!image) return false;
+  PatchImageDecode(bytes, image);
+  bool ok = PatchImageIsSupported(image);
+  if (ok) {
+    PatchStateSanitise(image);
+    memcpy(parameters, image->values, PARAMETER_COUNT * sizeof(float));
   }
-  return true;
+  free(image);
+  return ok;
 }
 
 void StandaloneDestroy(SynthInstance *instance) {

@@ -140,7 +140,7 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
 
 template <int Waveform, bool Plain>
 static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  // The widest lane is the first one with a positive detune; the phase offset is a fraction of a cycle.
+  // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
   float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
   bool narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
   if (narrow) RenderLanes<Waveform, Plain, true>(setup, phases, left, right, n);

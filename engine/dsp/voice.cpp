@@ -41,8 +41,11 @@ SynthVoice *SynthVoiceStart(SynthVoiceState *state, SynthInstance *instance, Syn
 
   float octave = parameters[P_MstOct];
   float sampleRate = instance->sampleRate;
-  state->scopeIncrement = exp2f(log2f(1046.5023f * octave / sampleRate) + 1.0f +
-                                (note->extraPitch + note->pitch + 1200.0f * log2f(octave)) / 1200.0f);
+  float scopeIncrement = exp2f(log2f(1046.5023f * octave / sampleRate) + 1.0f +
+                               (note->extraPitch + note->pitch + 1200.0f * log2f(octave)) / 1200.0f);
+  // A voice started while the host's rate is unusable would otherwise leave an infinite increment
+  // that turns the scope phase into NaN once rendering resumes.
+  state->scopeIncrement = __builtin_isfinite(scopeIncrement) ? scopeIncrement : 0.0f;
 
   ModulationCopyParameters(modulation, parameters);
   for (int e = 0; e < 3; e++) EnvelopeStart(&modulation->envelopes[e], modulation->envelopeParameters[e].attack);

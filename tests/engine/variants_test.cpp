@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,10 @@ TEST(EngineVariants, EverySupportedVariantGivesTheSameBits) {
     if (!EngineVariantSupported(variant)) continue;
     std::vector<float> output = Perform(variant);
     if (!referenceName) {
+      // The comparison means something only if the performance sounds.
+      float peak = 0.0f;
+      for (float sample : output) peak = fabsf(sample) > peak ? fabsf(sample) : peak;
+      EXPECT_GT(peak, 0.01f);
       reference = output;
       referenceName = EngineVariantName(variant);
       continue;

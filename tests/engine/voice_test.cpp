@@ -196,6 +196,44 @@ TEST(Voice, VelocityToAmp) {
   EXPECT_NEAR(level(false, 127) / level(true, 127), 0.8, 1e-3);
 }
 
+TEST(Voice, AVoiceStartedWithoutASampleRateLeavesTheScopeUsable) {
+  TestSynth synth(0.0f);
+  StatusSet(synth.synth().status->scopeCapture, 1);
+  synth.Midi(0x90, 60, 100);
+  synth.Render(64);
+  synth.synth().sampleRate = 48000.0f;
+  synth.Render(256);
+  SynthVoiceState *state = synth.synth().renderState;
+  EXPECT_TRUE(std::isfinite(state->scopePhases[0]));
+  EXPECT_TRUE(std::isfinite(state->scopePhases[1]));
+}
+
+TEST(Voice, AnyPatchRendersFiniteAudio) {
+  // Every parameter anywhere in [0, 1], including values no option decodes to, with chords, bends and
+  // releases: the output stays finite and the sanitizers stay quiet.
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / 16777216.0f;
+  };
+  for (int patch = 0; patch < 100; patch++) {
+    TestSynth synth;
+    for (int p = 0; p < PARAMETER_COUNT; p++) {
+      float r = next();
+      // Half the parameters take an extreme or an unusual exact value.
+      float special[] = {0.0f, 1.0f, 1.0f / 65536, 0.5f};
+      synth.Set(p, r < 0.5f ? special[(int)(r * 8)] : next());
+    }
+    synth.Set(P_MstVol, 0.65f);
+    for (int event = 0; event < 6; event++) {
+      synth.Midi(0x90, (uint8_t)(next() * 128), (uint8_t)(1 + next() * 126));
+      synth.Midi(0xe0, 0, (uint8_t)(next() * 128));
+      if (event % 2) synth.Midi(0x80, (uint8_t)(next() * 128), 0);
+      for (float v : synth.Render(1 + (uint64_t)(next() * 2000))) ASSERT_TRUE(std::isfinite(v)) << "patch " << patch;
+    }
+  }
+}
+
 TEST(Voice, SilentOscillatorKeepsItsPhases) {
   TestSynth synth;
   synth.Set(P_Osc1Vol, 0.0f);

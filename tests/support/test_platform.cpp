@@ -193,7 +193,8 @@ void DialogBrowseFile2(MyPlugin *ui, const char *extension, const char *secondEx
   std::optional<std::string> path = NextAnswer(State().files, std::optional<std::string>());
   if (!path) return;
   WideChar *widePath = WideStringFromBytes(path->c_str(), -1);
-  FileHandle file = (flags & kDialogBrowseOpen) ? FileOpenRead(widePath) : FileOpenWrite(widePath);
+  // Saving keeps the chosen file's content: the callback replaces it.
+  FileHandle file = (flags & kDialogBrowseOpen) ? FileOpenRead(widePath) : FileOpenAppend(widePath);
   callback(ui, user, file, widePath);
   free(widePath);
 }

@@ -9,10 +9,10 @@
 #include "engine/dispatch.h"
 #include "engine/instance.h"
 #include "engine/parameters.h"
-#include "runtime/buffer.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/midi_file.h"
 #include "tools/dev/parameter_args.h"
+#include "tools/dev/patches.h"
 #include "tools/dev/wav_writer.h"
 
 bool DevParseNumber(const char *text, double *value) {
@@ -80,35 +80,6 @@ bool ReadWholeFile(const char *path, std::vector<uint8_t> *bytes) {
   bool ok = !ferror(file);
   fclose(file);
   return ok;
-}
-
-// Takes a patch file's parameters and sample into the instance, checked as the engine checks a patch
-// image (engine message "F"). False with a reason printed for a file that is not a usable patch.
-bool LoadPatchFile(DevSynth *synth, const char *path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) {
-    DevFail("cannot read '%s'", path);
-    return false;
-  }
-  if (bytes.size() < 16120 || bytes.size() > 0xffffff) {
-    DevFail("%s: The selected file did not contain a supported patch.", path);
-    return false;
-  }
-  MemoryStream source = {bytes.data(), 0, bytes.size()};
-  SynthStream stream = {};
-  stream.source = &source;
-  SynthInstance *instance = &synth->plugin->synth;
-  SynthDispatchMessage(instance, 'F', false, &stream);
-  SynthInstance *loaded = stream.created;
-  if (!loaded) {
-    DevFail("%s: The selected file did not contain a supported patch.", path);
-    return false;
-  }
-  for (int i = 0; i < PARAMETER_COUNT; i++) synth->Set(i, loaded->renderParameters[i]);
-  SynthDispatchMessage(instance, '>', false, nullptr);
-  if (instance->sampleReference && loaded->sampleReference) *instance->sampleReference = *loaded->sampleReference;
-  SynthDispatchMessage(loaded, 'G', false, nullptr);
-  return true;
 }
 
 }  // namespace
@@ -218,7 +189,7 @@ int DevCommandRender(int argc, char **argv) {
       return DevFail("this processor cannot run variant '%s'", variantName);
     }
   }
-  if (patchPath && !LoadPatchFile(&synth, patchPath)) {
+  if (patchPath && !DevLoadPatch(synth.plugin, patchPath)) {
     MidiFileFree(&midi);
     return 1;
   }

@@ -1,10 +1,17 @@
-// The platform of tamsine-dev, which has no window: messages go to standard error, questions are
-// answered "No", and prompts, choosers and menus are cancelled.
+// The platform of tamsine-dev, which has no window: messages go to standard error as one line,
+// questions are answered "No", and prompts, choosers and menus are cancelled.
 #include <cstdio>
 
 #include "host/platform.h"
 
-void DialogShowError(MyPlugin *, const char *message) { fprintf(stderr, "%s\n", message); }
+// A message is the one line a failing subcommand reports: its line breaks become spaces.
+void DialogShowError(MyPlugin *, const char *message) {
+  fprintf(stderr, "tamsine-dev: ");
+  for (const char *p = message; *p; p++) {
+    if (*p != '\r') fputc(*p == '\n' ? ' ' : *p, stderr);
+  }
+  fputc('\n', stderr);
+}
 bool DialogShowQuestion(MyPlugin *, const WideChar *) { return false; }
 bool DialogShowQuestionFromWorkerThread(MyPlugin *, const WideChar *) { return false; }
 void DialogShowQuestionWithCallback(MyPlugin *ui, const WideChar *, DialogQuestionCallback callback, void *user) {

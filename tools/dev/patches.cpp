@@ -1,0 +1,80 @@
+// tamsine-dev patch commands: patch-write, patch-dump.
+#include "tools/dev/patches.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/dispatch.h"
+#include "engine/instance.h"
+#include "runtime/patch.h"
+#include "tools/dev/dev.h"
+#include "tools/dev/parameter_args.h"
+
+namespace {
+
+// An initialised instance, destroyed at the end of the command.
+struct DevPatchInstance {
+  MyPlugin *plugin = (MyPlugin *)calloc(1, sizeof(MyPlugin));
+  DevPatchInstance() { PluginInitialise(plugin); }
+  ~DevPatchInstance() {
+    PluginDestroy(plugin);
+    free(plugin);
+  }
+};
+
+}  // namespace
+
+bool DevLoadPatch(MyPlugin *plugin, const char *path) {
+  WideChar *widePath = WideStringFromBytes(path, -1);
+  if (!widePath) return false;
+  bool loaded = PatchLoadFromFile(plugin, FileOpenRead(widePath), widePath, true);
+  free(widePath);
+  if (loaded) SynthDispatchMessage(&plugin->synth, 'D', false, nullptr);
+  return loaded;
+}
+
+int DevCommandPatchWrite(int argc, char **argv) {
+  const char *out = nullptr, *name = nullptr;
+  DevPatchInstance instance;
+  MyPlugin *plugin = instance.plugin;
+  for (int i = 0; i < argc; i++) {
+    bool hasValue = i + 1 < argc;
+    if (strcmp(argv[i], "--name") == 0 && hasValue) {
+      name = argv[++i];
+    } else if (strcmp(argv[i], "--set") == 0 && hasValue) {
+      int parameter;
+      float value;
+      if (!DevParseParameterSet(argv[++i], &parameter, &value)) return 1;
+      plugin->patch.values[parameter] = value;
+    } else if (!out && argv[i][0] != '-') {
+      out = argv[i];
+    } else {
+      return DevFail("unexpected argument '%s'", argv[i]);
+    }
+  }
+  if (!out) return DevFail("usage: patch-write OUT.synthpatch [--name NAME] [--set IDENT=VALUE]...");
+  if (name) {
+    if (strlen(name) >= PATCH_NAME_SIZE) return DevFail("the name must be at most 99 bytes");
+    memset(plugin->patch.name, 0, PATCH_NAME_SIZE);
+    memcpy(plugin->patch.name, name, strlen(name));
+  }
+  WideChar *path = WideStringFromBytes(out, -1);
+  bool saved = path && PatchSaveToPath(plugin, path, false);
+  free(path);
+  return saved ? 0 : 1;
+}
+
+int DevCommandPatchDump(int argc, char **argv) {
+  if (argc != 1) return DevFail("usage: patch-dump FILE.synthpatch");
+  DevPatchInstance instance;
+  WideChar *path = WideStringFromBytes(argv[0], -1);
+  bool loaded = path && PatchLoadFromFile(instance.plugin, FileOpenRead(path), path, true);
+  free(path);
+  if (!loaded) return 1;
+  printf("%s\n", instance.plugin->patch.name);
+  for (int i = 0; i < PARAMETER_COUNT; i++) {
+    printf("%s\t%.9g\n", parameterTable[i].identifier, (double)instance.plugin->patch.values[i]);
+  }
+  return 0;
+}
