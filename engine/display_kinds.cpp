@@ -6,6 +6,7 @@
 
 #include "engine/instance.h"
 #include "engine/parameters.h"
+#include "script/formula.h"
 
 namespace {
 
@@ -258,6 +259,10 @@ float DisplayKindTimeFromSeconds(double seconds) {
   return (float)pow(limited / 16.0, 0.25);
 }
 
+float DisplayKindParseTime(SynthInstance *, const char *text) {
+  return DisplayKindTimeFromSeconds(ExpressionEvaluate(text, 0));
+}
+
 void DisplayKindContextMenuNone() {}
 
 namespace {
@@ -272,7 +277,7 @@ const DisplayKind displayKinds[DISPLAY_KIND_COUNT] = {
     KIND(nullptr),
     KIND(DisplayKindFormatBipolarPercent),
     {DisplayKindFormatTime, nullptr, U"Enter in seconds...", "Enter time in seconds:", DisplayKindFormatTimePrompt,
-     nullptr, DisplayKindContextMenuNone, 0, U"", -0.5f, nullptr, 0},
+     DisplayKindParseTime, DisplayKindContextMenuNone, 0, U"", -0.5f, nullptr, 0},
     KIND(DisplayKindFormatSteps),
     KIND(DisplayKindFormatPhaserFrequency),
     KIND(DisplayKindFormatDelayBeats),

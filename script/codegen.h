@@ -65,7 +65,9 @@
 // 153     -                      f v -> g                      function with its first argument bound to v
 // 154     -                      f -> id                       start a task running f
 //  67     -                      args f -> (call)              call the function value f
-// 199     u16 index              args -> [result]              call external function index, then return
+// 199     u16 index, u8 n, u8 r  args -> [result]              call external function index taking n
+//                                                              arguments, result shape r (below),
+//                                                              then return
 // 205     -                      c ->                          assert c is true
 // 212     -                      ids -> id                     await one of the listed tasks
 //
@@ -134,6 +136,17 @@ enum : uint8_t {
   OP_ASSERT = 205,
   OP_NEW = 208,
   OP_AWAIT = 212,
+};
+
+// The shapes of an external function's declared result, the last operand byte of 199; the
+// machine checks a host function's result against it.
+enum : uint8_t {
+  EXTERNAL_RESULT_NONE = 0,
+  EXTERNAL_RESULT_SCALAR = 1,
+  EXTERNAL_RESULT_HEAP = 2,
+  EXTERNAL_RESULT_ERROR_SCALAR = 3,
+  EXTERNAL_RESULT_ERROR_HEAP = 4,
+  EXTERNAL_RESULT_UNSUPPORTED = 5,
 };
 
 // The kinds of 208.

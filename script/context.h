@@ -23,6 +23,7 @@ struct ExternalCall {
 };
 
 struct HeapEntry;
+struct ScriptTask;
 
 struct ExecutionContext {
   uint64_t *globals;
@@ -31,6 +32,17 @@ struct ExecutionContext {
   HeapEntry *heap;
   uint32_t heapFreeHead, heapCount;
   FunctionBuilder *functionBuilder;  // the code buffer and line table
+  ScriptTask *currentTask;
+  ScriptTask *allTasks;    // the most recently created first
+  ScriptTask *readyTasks;  // the most recently readied first
+  int64_t lastTaskID;
+  uint32_t suspendedExternalCalls;  // always 0: no host function suspends a run
+  // The collector's work list, one entry per heap slot, so marking never recurses.
+  uint32_t *markStack;
+  // What the run may still spend: jumps and calls, and bytes held by heap objects.
+  uint64_t instructionsLeft;
+  uint64_t heapBytes, heapByteLimit;
+  uint8_t memoryExhausted;  // a run-time allocation failed or went over the limit (already reported)
 };
 
 // The run's process-wide compile state beside scriptCompile: the external-call table and the modules

@@ -40,6 +40,20 @@ int FindExternalCall(const Token &name) {
   return -1;
 }
 
+// What an external function's declared result looks like to the machine, which checks the host's result
+// against it.
+uint8_t ExternalResultShape(const ASTNode *functionType) {
+  const ASTNode *result = ASTFunctionResult(functionType);
+  if (!result || result->kind == T_VOID) return EXTERNAL_RESULT_NONE;
+  if (result->kind == T_TUPLE) return EXTERNAL_RESULT_UNSUPPORTED;
+  if (result->kind == T_ERR) {
+    const ASTNode *value = result->firstChild;
+    return value && value->kind != T_VOID && ASTIsHeapType(value) ? EXTERNAL_RESULT_ERROR_HEAP
+                                                                   : EXTERNAL_RESULT_ERROR_SCALAR;
+  }
+  return ASTIsHeapType(result) ? EXTERNAL_RESULT_HEAP : EXTERNAL_RESULT_SCALAR;
+}
+
 // Gives every function its function object and code, every global variable its cleared value.
 bool BuildDeclarations(Tokenizer *tokenizer, ExecutionContext *context, ScriptModule *module) {
   FunctionBuilder *builder = context->functionBuilder;
@@ -51,8 +65,8 @@ bool BuildDeclarations(Tokenizer *tokenizer, ExecutionContext *context, ScriptMo
       context->globals[global] = 0;
       context->globalsManaged[global] = ASTIsHeapType(node->type);
     } else if (node->kind == N_FUNCTION) {
-      uint32_t object = ScriptHeapAllocate(context);
-      context->heap[object].tag = HEAP_FUNCTION;
+      uint32_t object = ScriptHeapAllocate(context, HEAP_FUNCTION);
+      if (!object) return false;
       context->heap[object].word = builder->length;
       uint32_t global = module->globalBase + (uint32_t)node->slotIndex;
       context->globals[global] = object;
@@ -67,8 +81,10 @@ bool BuildDeclarations(Tokenizer *tokenizer, ExecutionContext *context, ScriptMo
         builder->function = node;
         uint8_t call = OP_EXTERNAL_CALL;
         uint16_t operand = (uint16_t)index;
+        uint8_t shape[2] = {(uint8_t)ASTFunctionArgumentCount(node->type), ExternalResultShape(node->type)};
         ByteBufferAppend(builder, &call, 1);
         ByteBufferAppend(builder, &operand, 2);
+        ByteBufferAppend(builder, shape, 2);
         builder->function = nullptr;
       } else if (!FunctionBuilderRecurse(tokenizer, node, builder, false)) {
         return false;

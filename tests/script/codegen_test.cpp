@@ -182,7 +182,8 @@ uint32_t InstructionLength(const uint8_t *code, uint32_t i) {
     case 4: case 84: case 165: return 9;
     case 66: case 32: case 103: case 190: case 40: case 41: case 133: return 5;
     case 61: case 65: memcpy(&n, code + i + 1, 2); return 3 + n;
-    case 100: case 46: case 208: case 199: return 3;
+    case 100: case 46: case 208: return 3;
+    case 199: return 5;
     case 20: case 21: case 22: case 23: case 24: case 34: case 35: case 36: case 37: case 38: case 39:
     case 48: case 49: case 50: case 51: case 52: case 53: case 54: case 67: case 71: case 81: case 86:
     case 202: case 205: case 212:

@@ -1,0 +1,8 @@
+// The formula evaluator: a number typed by the user may be any expression of the script language. The
+// text is wrapped in a fixed preamble that declares 23 host functions, as the body of a function of x
+// (the input) and pi, and run with numbers-are-floats on. Every failure gives 0.
+#pragma once
+
+double ExpressionEvaluate(const char *formula, double input);
+// With input 0; NaN or a value below low gives low, above high gives high.
+double ExpressionEvaluateClamped(const char *formula, double low, double high);

@@ -1,0 +1,1517 @@
+// The stack machine: one switch over the opcode byte. Operands that allocate stay on the evaluation
+// stack until the new object exists, so a collection during the allocation still sees them.
+#include "script/interpreter.h"
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "script/checker.h"
+#include "script/codegen.h"
+#include "script/diagnostics.h"
+#include "script/heap.h"
+#include "script/host.h"
+#include "script/tasks.h"
+#include "script/types.h"
+
+namespace {
+
+constexpr uint64_t kMaxListLength = 999999999;
+constexpr uint64_t kReturnPositionMask = 0x3FFFFFFF;
+constexpr uint64_t kDiscardFlag = 1ull << 30;
+constexpr uint64_t kAssertFlag = 1ull << 31;
+constexpr uint64_t kTaskStartMarker = ~0ull;
+
+// Status of a helper: continue, stop after a reported error, or malformed code.
+enum { MALFORMED = -1, FAILED = 0, OK = 1 };
+
+inline bool Push(ScriptTask *t, uint64_t value, uint8_t managed) {
+  if (t->stackCount >= t->stackLimit) return false;
+  t->stack[t->stackCount] = value;
+  t->stackManaged[t->stackCount++] = managed;
+  return true;
+}
+
+inline uint64_t &Top(ScriptTask *t, uint32_t depth) { return t->stack[t->stackCount - 1 - depth]; }
+inline uint8_t &TopManaged(ScriptTask *t, uint32_t depth) { return t->stackManaged[t->stackCount - 1 - depth]; }
+
+// Replaces the top n values by one.
+inline void Replace(ScriptTask *t, uint32_t n, uint64_t value, uint8_t managed) {
+  t->stackCount -= n - 1;
+  Top(t, 0) = value;
+  TopManaged(t, 0) = managed;
+}
+
+// The heap object of a managed value of the given tag; null for the null slot; *ok false for anything else.
+inline HeapEntry *Object(ExecutionContext *c, uint64_t value, uint8_t tag, bool *ok) {
+  if (value >= c->heapCount) {
+    *ok = false;
+    return nullptr;
+  }
+  if (!value) return nullptr;
+  HeapEntry *entry = &c->heap[value];
+  if (entry->tag != tag) *ok = false;
+  return entry;
+}
+
+double AsFloat(uint64_t bits) {
+  double value;
+  memcpy(&value, &bits, 8);
+  return value;
+}
+
+uint64_t FloatBits(double value) {
+  uint64_t bits;
+  memcpy(&bits, &value, 8);
+  return bits;
+}
+
+bool EnsureLocals(ExecutionContext *c, ScriptTask *t, uint32_t extra) {
+  uint64_t needed = (uint64_t)t->localCount + extra;
+  if (needed <= t->localCapacity) return true;
+  if (needed > 0x3FFFFFFF) {
+    ScriptHeapOutOfMemory(c);
+    return false;
+  }
+  uint32_t capacity = (uint32_t)(needed * 2 < 64 ? 64 : needed * 2);
+  uint64_t *values = (uint64_t *)realloc(t->locals, capacity * sizeof(uint64_t));
+  if (values) t->locals = values;
+  uint8_t *flags = (uint8_t *)realloc(t->localsManaged, capacity);
+  if (flags) t->localsManaged = flags;
+  if (!values || !flags) {
+    ScriptHeapOutOfMemory(c);
+    return false;
+  }
+  t->localCapacity = capacity;
+  return true;
+}
+
+// A string of the bytes of up to three parts; 0 after a reported failure.
+uint32_t StringFromParts(ExecutionContext *c, const char *a, uint64_t aLength, const char *b, uint64_t bLength,
+                         const char *d, uint64_t dLength) {
+  uint64_t total = aLength + bLength + dLength;
+  char *bytes = (char *)ScriptHeapMemory(c, total);
+  if (!bytes) return 0;
+  if (aLength) memcpy(bytes, a, aLength);
+  if (bLength) memcpy(bytes + aLength, b, bLength);
+  if (dLength) memcpy(bytes + aLength + bLength, d, dLength);
+  uint32_t slot = ScriptHeapAllocate(c, HEAP_STRING);
+  if (!slot) {
+    ScriptHeapMemoryRelease(c, bytes, total);
+    return 0;
+  }
+  c->heap[slot].word = total;
+  c->heap[slot].pointer = bytes;
+  return slot;
+}
+
+bool StringsEqual(ExecutionContext *c, uint64_t a, uint64_t b, bool *equal) {
+  const char *x, *y;
+  uint64_t xLength, yLength;
+  if (!ScriptStringRead(c, a, &x, &xLength) || !ScriptStringRead(c, b, &y, &yLength)) return false;
+  *equal = xLength == yLength && (xLength == 0 || memcmp(x, y, xLength) == 0);
+  return true;
+}
+
+// Map keys of str maps: signed bytes, a shorter key before a longer one with the same beginning.
+int CompareKeys(const char *a, uint64_t aLength, const char *b, uint64_t bLength) {
+  uint64_t n = aLength < bLength ? aLength : bLength;
+  for (uint64_t i = 0; i < n; i++) {
+    if ((signed char)a[i] != (signed char)b[i]) return (signed char)a[i] < (signed char)b[i] ? -1 : 1;
+  }
+  return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+}
+
+// Binary search of a map: the index of the key, or of where it would go (*found false).
+bool MapFind(ExecutionContext *c, HeapEntry *map, uint64_t key, uint32_t *index, bool *found) {
+  uint32_t low = 0, high = (uint32_t)map->word;
+  const uint64_t *pairs = (const uint64_t *)map->pointer;
+  bool strings = map->tag == HEAP_MAP_STR;
+  const char *keyBytes = nullptr;
+  uint64_t keyLength = 0;
+  if (strings) {
+    uint32_t slot = (uint32_t)(map - c->heap);
+    if (!ScriptStringRead(c, key, &keyBytes, &keyLength)) return false;
+    map = &c->heap[slot];
+    pairs = (const uint64_t *)map->pointer;
+  }
+  *found = false;
+  while (low < high) {
+    uint32_t middle = (low + high) / 2;
+    int order;
+    if (strings) {
+      const char *bytes;
+      uint64_t length;
+      ScriptStringRead(c, pairs[2 * middle], &bytes, &length);  // stored keys are flat
+      order = CompareKeys(bytes, length, keyBytes, keyLength);
+    } else {
+      int64_t stored = (int64_t)pairs[2 * middle];
+      order = stored < (int64_t)key ? -1 : stored > (int64_t)key ? 1 : 0;
+    }
+    if (order == 0) {
+      *index = middle;
+      *found = true;
+      return true;
+    }
+    if (order < 0) low = middle + 1;
+    else high = middle;
+  }
+  *index = low;
+  return true;
+}
+
+// Makes room for one more item (8-byte items for lists, 16-byte pairs for maps).
+bool Reserve(ExecutionContext *c, uint32_t slot, uint64_t length, size_t itemBytes) {
+  HeapEntry *entry = &c->heap[slot];
+  uint64_t capacity = entry->word >> 32;
+  if (length <= capacity) return true;
+  uint64_t grown = capacity * 2 > length ? capacity * 2 : length;
+  if (grown < 4) grown = 4;
+  if (grown > kMaxListLength + 1) grown = kMaxListLength + 1;
+  void *items = ScriptHeapMemoryResize(c, entry->pointer, capacity * itemBytes, grown * itemBytes);
+  if (!items) return false;
+  entry = &c->heap[slot];
+  entry->pointer = items;
+  entry->word = (uint32_t)entry->word | (grown << 32);
+  return true;
+}
+
+inline uint32_t Length(const HeapEntry *entry) { return (uint32_t)entry->word; }
+inline void SetLength(HeapEntry *entry, uint64_t length) {
+  entry->word = (entry->word & 0xFFFFFFFF00000000ull) | (uint32_t)length;
+}
+
+const char *kListNull = "The list is null.\n";
+const char *kMapNull = "The map is null.\n";
+const char *kRangeMessage = "The new length of the list is out of the supported range (0..1000000000).\n";
+const char *kInsertMessage = "Cannot insert at index %ld. The list has length %ld.\n";
+
+struct Machine {
+  ExecutionContext *c;
+  ScriptTask *t;
+  uint32_t at;  // the position of the instruction being performed
+};
+
+#define CHECK(condition) \
+  do {                   \
+    if (!(condition)) return MALFORMED; \
+  } while (0)
+#define FAIL(...)                               \
+  do {                                          \
+    ScriptErrorRuntime(m.c, m.at, __VA_ARGS__); \
+    return FAILED;                              \
+  } while (0)
+
+// The list receiver below depth values; null is reported.
+int ListReceiver(Machine &m, uint32_t depth, HeapEntry **list, uint32_t *slot) {
+  bool ok = true;
+  CHECK(m.t->stackCount > depth && TopManaged(m.t, depth));
+  *slot = (uint32_t)Top(m.t, depth);
+  *list = Object(m.c, *slot, HEAP_LIST, &ok);
+  CHECK(ok);
+  if (!*list) FAIL("%s", kListNull);
+  return OK;
+}
+
+int MapReceiver(Machine &m, uint32_t depth, uint8_t tag, HeapEntry **map, uint32_t *slot) {
+  bool ok = true;
+  CHECK(m.t->stackCount > depth && TopManaged(m.t, depth));
+  *slot = (uint32_t)Top(m.t, depth);
+  *map = Object(m.c, *slot, tag, &ok);
+  CHECK(ok);
+  if (!*map) FAIL("%s", kMapNull);
+  return OK;
+}
+
+int ListOperation(Machine &m, uint8_t op) {
+  ScriptTask *t = m.t;
+  HeapEntry *list;
+  uint32_t slot;
+  switch (op) {
+    case OP_LIST_RESIZE: {
+      int status = ListReceiver(m, 1, &list, &slot);
+      if (status != OK) return status;
+      int64_t n = (int64_t)Top(t, 0);
+      if (n < 0 || (uint64_t)n > kMaxListLength) FAIL("%s", kRangeMessage);
+      uint64_t capacity = list->word >> 32;
+      if ((uint64_t)n > capacity) {
+        void *items = ScriptHeapMemoryResize(m.c, list->pointer, capacity * 8, (uint64_t)n * 8);
+        if (!items) return FAILED;
+        list = &m.c->heap[slot];
+        list->pointer = items;
+        list->word = Length(list) | ((uint64_t)n << 32);
+      }
+      // Items past the length may hold what earlier deletions left there.
+      if ((uint64_t)n > Length(list)) memset((uint64_t *)list->pointer + Length(list), 0, ((uint64_t)n - Length(list)) * 8);
+      SetLength(list, (uint64_t)n);
+      t->stackCount -= 2;
+      return OK;
+    }
+    case OP_LIST_ADD: case OP_LIST_INSERT: {
+      uint32_t depth = op == OP_LIST_ADD ? 1 : 2;
+      int status = ListReceiver(m, depth, &list, &slot);
+      if (status != OK) return status;
+      uint64_t value = Top(t, 0), length = Length(list);
+      if (list->managedItems) CHECK(value < m.c->heapCount);
+      int64_t index = op == OP_LIST_ADD ? (int64_t)length : (int64_t)Top(t, 1);
+      if (length + 1 > kMaxListLength) FAIL("%s", kRangeMessage);
+      if (index < 0 || (uint64_t)index > length) FAIL(kInsertMessage, (long)index, (long)length);
+      if (!Reserve(m.c, slot, length + 1, 8)) return FAILED;
+      list = &m.c->heap[slot];
+      uint64_t *items = (uint64_t *)list->pointer;
+      memmove(items + index + 1, items + index, (length - (uint64_t)index) * 8);
+      items[index] = value;
+      SetLength(list, length + 1);
+      t->stackCount -= depth + 1;
+      return OK;
+    }
+    case OP_LIST_INSERT_MANY: {
+      int status = ListReceiver(m, 2, &list, &slot);
+      if (status != OK) return status;
+      int64_t index = (int64_t)Top(t, 0), n = (int64_t)Top(t, 1);
+      int64_t length = Length(list);
+      if (n < 0) FAIL("The number of items to insert is negative (%ld).\n", (long)n);
+      if ((uint64_t)length + (uint64_t)n > kMaxListLength) {
+        FAIL("The new length of the list (%ld + %ld = %ld) is out of the supported range (0..1000000000).\n",
+             (long)length, (long)n, (long)(length + n));
+      }
+      if (index < 0 || index > length) FAIL(kInsertMessage, (long)index, (long)length);
+      if (!Reserve(m.c, slot, (uint64_t)(length + n), 8)) return FAILED;
+      list = &m.c->heap[slot];
+      uint64_t *items = (uint64_t *)list->pointer;
+      memmove(items + index + n, items + index, (uint64_t)(length - index) * 8);
+      memset(items + index, 0, (uint64_t)n * 8);
+      SetLength(list, (uint64_t)(length + n));
+      t->stackCount -= 3;
+      return OK;
+    }
+    case OP_LIST_DELETE: case OP_LIST_DELETE_MANY: {
+      uint32_t depth = op == OP_LIST_DELETE ? 1 : 2;
+      int status = ListReceiver(m, depth, &list, &slot);
+      if (status != OK) return status;
+      int64_t index = (int64_t)Top(t, 0), n = op == OP_LIST_DELETE ? 1 : (int64_t)Top(t, 1);
+      int64_t length = Length(list);
+      if (n < 0) FAIL("The number of items to delete is negative (%ld).\n", (long)n);
+      int64_t remaining = length - n;
+      if (remaining < 0 || remaining > (int64_t)kMaxListLength) {
+        FAIL("The new length of the list (%ld - %ld = %ld) is out of the supported range (0..1000000000).\n",
+             (long)length, (long)n, (long)remaining);
+      }
+      if (index < 0 || index > remaining) {
+        FAIL("Cannot delete %ld items starting at index %ld. The list has length %ld.\n", (long)n, (long)index,
+             (long)length);
+      }
+      uint64_t *items = (uint64_t *)list->pointer;
+      if (n) memmove(items + index, items + index + n, (uint64_t)(remaining - index) * 8);
+      SetLength(list, (uint64_t)remaining);
+      t->stackCount -= depth + 1;
+      return OK;
+    }
+    case OP_LIST_DELETE_LAST: case OP_LIST_FIRST: case OP_LIST_LAST: {
+      int status = ListReceiver(m, 0, &list, &slot);
+      if (status != OK) return status;
+      uint32_t length = Length(list);
+      if (!length) FAIL("The list is empty.\n");
+      if (op == OP_LIST_DELETE_LAST) {
+        SetLength(list, length - 1);
+        t->stackCount--;
+      } else {
+        const uint64_t *items = (const uint64_t *)list->pointer;
+        Replace(t, 1, items[op == OP_LIST_FIRST ? 0 : length - 1], list->managedItems);
+      }
+      return OK;
+    }
+    case OP_LIST_FIND: case OP_LIST_FIND_AND_DELETE: case OP_LIST_FIND_STR: case OP_LIST_FIND_AND_DELETE_STR: {
+      int status = ListReceiver(m, 1, &list, &slot);
+      if (status != OK) return status;
+      bool strings = op == OP_LIST_FIND_STR || op == OP_LIST_FIND_AND_DELETE_STR;
+      uint64_t value = Top(t, 0);
+      if (strings) CHECK(TopManaged(t, 0) && ScriptIsStringSlot(m.c, value));
+      int64_t found = -1;
+      for (uint32_t i = 0; i < Length(&m.c->heap[slot]) && found < 0; i++) {
+        uint64_t item = ((const uint64_t *)m.c->heap[slot].pointer)[i];
+        bool equal = item == value;
+        if (strings && !equal && !StringsEqual(m.c, item, value, &equal)) return FAILED;
+        if (equal) found = i;
+      }
+      list = &m.c->heap[slot];
+      if (op == OP_LIST_FIND || op == OP_LIST_FIND_STR) {
+        Replace(t, 2, (uint64_t)found, 0);
+        return OK;
+      }
+      if (found >= 0) {
+        uint64_t *items = (uint64_t *)list->pointer;
+        memmove(items + found, items + found + 1, (Length(list) - (uint64_t)found - 1) * 8);
+        SetLength(list, Length(list) - 1);
+      }
+      Replace(t, 2, found >= 0, 0);
+      return OK;
+    }
+    default:
+      return MALFORMED;
+  }
+}
+
+int MapOperation(Machine &m, uint8_t op) {
+  ScriptTask *t = m.t;
+  bool strings = op == OP_MAP_STR_DELETE || op == OP_MAP_STR_HAS || op == OP_MAP_STR_GET;
+  HeapEntry *map;
+  uint32_t slot;
+  int status = MapReceiver(m, 1, strings ? HEAP_MAP_STR : HEAP_MAP_INT, &map, &slot);
+  if (status != OK) return status;
+  if (strings) CHECK(TopManaged(t, 0) && ScriptIsStringSlot(m.c, Top(t, 0)));
+  uint32_t index;
+  bool found;
+  if (!MapFind(m.c, map, Top(t, 0), &index, &found)) return FAILED;
+  map = &m.c->heap[slot];
+  switch (op) {
+    case OP_MAP_INT_HAS: case OP_MAP_STR_HAS:
+      Replace(t, 2, found, 0);
+      return OK;
+    case OP_MAP_INT_DELETE: case OP_MAP_STR_DELETE:
+      if (found) {
+        uint64_t *pairs = (uint64_t *)map->pointer;
+        memmove(pairs + 2 * index, pairs + 2 * index + 2, (Length(map) - index - 1) * 16);
+        SetLength(map, Length(map) - 1);
+      }
+      Replace(t, 2, found, 0);
+      return OK;
+    default: {  // get: a success holding the value, or a failure with the empty error code
+      uint32_t result = ScriptHeapAllocate(m.c, HEAP_ERROR);
+      if (!result) return FAILED;
+      map = &m.c->heap[slot];
+      HeapEntry *error = &m.c->heap[result];
+      if (found) {
+        error->word = 1;
+        error->pointer = (void *)(uintptr_t)((const uint64_t *)map->pointer)[2 * index + 1];
+        error->managedItems = map->managedItems;
+      } else {
+        error->managedItems = 1;
+      }
+      Replace(t, 2, result, 1);
+      return OK;
+    }
+  }
+}
+
+int MapLoadOrStore(Machine &m, uint8_t op) {
+  ScriptTask *t = m.t;
+  bool store = op == OP_MAP_INT_STORE || op == OP_MAP_STR_STORE;
+  bool strings = op == OP_MAP_STR_LOAD || op == OP_MAP_STR_STORE;
+  CHECK(t->stackCount >= (store ? 3u : 2u));
+  HeapEntry *map;
+  uint32_t slot;
+  int status = MapReceiver(m, 1, strings ? HEAP_MAP_STR : HEAP_MAP_INT, &map, &slot);
+  if (status != OK) return status;
+  uint64_t key = Top(t, 0);
+  if (strings) CHECK(TopManaged(t, 0) && ScriptIsStringSlot(m.c, key));
+  uint32_t index;
+  bool found;
+  if (!MapFind(m.c, map, key, &index, &found)) return FAILED;
+  map = &m.c->heap[slot];
+  if (!store) {
+    uint64_t value = found ? ((const uint64_t *)map->pointer)[2 * index + 1] : 0;
+    Replace(t, 2, value, map->managedItems);
+    return OK;
+  }
+  uint64_t value = Top(t, 2);
+  if (map->managedItems) CHECK(value < m.c->heapCount);
+  if (!found) {
+    if (!Reserve(m.c, slot, (uint64_t)Length(map) + 1, 16)) return FAILED;
+    map = &m.c->heap[slot];
+    uint64_t *pairs = (uint64_t *)map->pointer;
+    memmove(pairs + 2 * index + 2, pairs + 2 * index, (Length(map) - index) * 16);
+    pairs[2 * index] = key;
+    SetLength(map, Length(map) + 1);
+  }
+  ((uint64_t *)map->pointer)[2 * index + 1] = value;
+  t->stackCount -= 3;
+  return OK;
+}
+
+// Text of an interpolated value, into a growing buffer.
+struct Text {
+  char *bytes;
+  uint64_t length, capacity;
+};
+
+bool TextAppend(Text *text, const char *bytes, uint64_t length) {
+  if (text->length + length > text->capacity) {
+    uint64_t capacity = (text->length + length) * 2 + 32;
+    char *grown = (char *)realloc(text->bytes, capacity);
+    if (!grown) return false;
+    text->bytes = grown;
+    text->capacity = capacity;
+  }
+  memcpy(text->bytes + text->length, bytes, length);
+  text->length += length;
+  return true;
+}
+
+int Interpolate(Machine &m, uint8_t op) {
+  ScriptTask *t = m.t;
+  CHECK(t->stackCount >= 3 && TopManaged(t, 0) && TopManaged(t, 2));
+  uint64_t before = Top(t, 2), value = Top(t, 1), after = Top(t, 0);
+  CHECK(ScriptIsStringSlot(m.c, before) && ScriptIsStringSlot(m.c, after));
+  char number[64];
+  const char *middle = number;
+  uint64_t middleLength = 0;
+  Text list = {};
+  switch (op) {
+    case OP_INTERPOLATE_STR:
+      CHECK(TopManaged(t, 1) && ScriptIsStringSlot(m.c, value));
+      if (!ScriptStringRead(m.c, value, &middle, &middleLength)) return FAILED;
+      break;
+    case OP_INTERPOLATE_BOOL:
+      middle = value ? "true" : "false";
+      middleLength = strlen(middle);
+      break;
+    case OP_INTERPOLATE_INT:
+      middleLength = (uint64_t)snprintf(number, sizeof number, "%lld", (long long)value);
+      break;
+    case OP_INTERPOLATE_FLOAT: {
+      // "%f" of a large value is long; measure first.
+      int n = snprintf(nullptr, 0, "%f", AsFloat(value));
+      char *text = (char *)malloc((size_t)n + 1);
+      if (!text) {
+        ScriptHeapOutOfMemory(m.c);
+        return FAILED;
+      }
+      snprintf(text, (size_t)n + 1, "%f", AsFloat(value));
+      list.bytes = text;
+      middle = text;
+      middleLength = (uint64_t)n;
+      break;
+    }
+    case OP_INTERPOLATE_INT_LIST: {
+      bool ok = true;
+      CHECK(TopManaged(t, 1));
+      HeapEntry *entry = Object(m.c, value, HEAP_LIST, &ok);
+      CHECK(ok);
+      bool written = true;
+      if (!entry) {
+        written = TextAppend(&list, "null", 4);
+      } else if (!Length(entry)) {
+        written = TextAppend(&list, "[]", 2);
+      } else {
+        written = TextAppend(&list, "[ ", 2);
+        for (uint32_t i = 0; i < Length(entry) && written; i++) {
+          int n = snprintf(number, sizeof number, "%s%lld", i ? ", " : "", (long long)((int64_t *)entry->pointer)[i]);
+          written = TextAppend(&list, number, (uint64_t)n);
+        }
+        written = written && TextAppend(&list, " ]", 2);
+      }
+      if (!written) {
+        free(list.bytes);
+        ScriptHeapOutOfMemory(m.c);
+        return FAILED;
+      }
+      middle = list.bytes;
+      middleLength = list.length;
+      break;
+    }
+    default:
+      return MALFORMED;
+  }
+  const char *a, *b;
+  uint64_t aLength, bLength;
+  uint32_t result = 0;
+  if (ScriptStringRead(m.c, before, &a, &aLength) && ScriptStringRead(m.c, after, &b, &bLength)) {
+    result = StringFromParts(m.c, a, aLength, middle, middleLength, b, bLength);
+  }
+  free(list.bytes);
+  if (!result) return FAILED;
+  Replace(t, 3, result, 1);
+  return OK;
+}
+
+int Concatenate(Machine &m) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  CHECK(t->stackCount >= 2 && TopManaged(t, 0) && TopManaged(t, 1));
+  uint64_t left = Top(t, 1), right = Top(t, 0);
+  CHECK(ScriptIsStringSlot(c, left) && ScriptIsStringSlot(c, right));
+  uint64_t leftLength = ScriptStringLength(c, left), rightLength = ScriptStringLength(c, right);
+  if (!leftLength || !rightLength) {
+    Replace(t, 2, leftLength ? left : right, 1);
+    return OK;
+  }
+  // Two ropes: the shorter one (the right one when equal) becomes a plain string first.
+  if (c->heap[left].tag == HEAP_ROPE && c->heap[right].tag == HEAP_ROPE) {
+    const char *bytes;
+    uint64_t length;
+    if (!ScriptStringRead(c, leftLength < rightLength ? left : right, &bytes, &length)) return FAILED;
+  }
+  uint32_t rope = ScriptHeapAllocate(c, HEAP_ROPE);
+  if (!rope) return FAILED;
+  c->heap[rope].word = (uint32_t)left | (right << 32);
+  c->heap[rope].pointer = (void *)(uintptr_t)(leftLength + rightLength);
+  Replace(t, 2, rope, 1);
+  return OK;
+}
+
+int New(Machine &m, int16_t kind) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  if (kind >= 0) {
+    uint32_t slot = ScriptStructCreate(c, (uint32_t)kind, nullptr);
+    if (!slot) return FAILED;
+    if (!Push(t, slot, 1)) FAIL("Stack overflow.\n");
+    return OK;
+  }
+  if (kind == NEW_FAILURE || kind == NEW_FAILURE_MANAGED) {
+    CHECK(t->stackCount >= 1 && TopManaged(t, 0) && ScriptIsStringSlot(c, Top(t, 0)));
+    uint32_t slot = ScriptHeapAllocate(c, HEAP_ERROR);
+    if (!slot) return FAILED;
+    c->heap[slot].managedItems = 1;
+    c->heap[slot].pointer = (void *)(uintptr_t)Top(t, 0);
+    Replace(t, 1, slot, 1);
+    return OK;
+  }
+  uint8_t tag;
+  switch (kind) {
+    case NEW_LIST: case NEW_LIST_MANAGED: tag = HEAP_LIST; break;
+    case NEW_MAP_INT: case NEW_MAP_INT_MANAGED: tag = HEAP_MAP_INT; break;
+    case NEW_MAP_STR: case NEW_MAP_STR_MANAGED: tag = HEAP_MAP_STR; break;
+    default: return MALFORMED;
+  }
+  if (t->stackCount >= t->stackLimit) FAIL("Stack overflow.\n");
+  uint32_t slot = ScriptHeapAllocate(c, tag);
+  if (!slot) return FAILED;
+  c->heap[slot].managedItems = kind == NEW_LIST_MANAGED || kind == NEW_MAP_INT_MANAGED || kind == NEW_MAP_STR_MANAGED;
+  Push(t, slot, 1);
+  return OK;
+}
+
+int ErrorOperation(Machine &m, uint8_t op) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  uint32_t depth = op == OP_ERROR_DEFAULT ? 1 : 0;
+  CHECK(t->stackCount > depth && TopManaged(t, depth));
+  bool ok = true;
+  HeapEntry *error = Object(c, Top(t, depth), HEAP_ERROR, &ok);
+  CHECK(ok);
+  bool success = error && error->word;
+  switch (op) {
+    case OP_ERROR_SUCCESS:
+      Replace(t, 1, success, 0);
+      return OK;
+    case OP_ERROR_ASSERT:
+      if (!error) FAIL("Assertion failed. Unknown error.\n");
+      if (!success) {
+        const char *code;
+        uint64_t length;
+        if (!ScriptStringRead(c, (uint64_t)(uintptr_t)error->pointer, &code, &length)) return FAILED;
+        FAIL("Assertion failed.\nThe error code is: '%.*s'.\n", (int)length, code);
+      }
+      Replace(t, 1, (uint64_t)(uintptr_t)error->pointer, error->managedItems);
+      return OK;
+    case OP_ERROR_CODE:
+      if (!error) {
+        uint32_t slot = ScriptStringCreate(c, "UNKNOWN", 7);
+        if (!slot) return FAILED;
+        Replace(t, 1, slot, 1);
+      } else {
+        Replace(t, 1, success ? 0 : (uint64_t)(uintptr_t)error->pointer, 1);
+      }
+      return OK;
+    case OP_ERROR_DEFAULT:
+      if (success) {
+        Replace(t, 2, (uint64_t)(uintptr_t)error->pointer, error->managedItems);
+      } else {
+        uint64_t value = Top(t, 0);
+        uint8_t managed = TopManaged(t, 0);
+        Replace(t, 2, value, managed);
+      }
+      return OK;
+    default:
+      return MALFORMED;
+  }
+}
+
+// Wraps the function below the top values (151, 152, 153).
+int WrapFunction(Machine &m, uint8_t op) {
+  ScriptTask *t = m.t;
+  uint32_t depth = op == OP_FUNCTION_CURRY ? 1 : 0;
+  CHECK(t->stackCount > depth && TopManaged(t, depth) && Top(t, depth) < m.c->heapCount);
+  uint32_t slot = ScriptHeapAllocate(m.c, op);
+  if (!slot) return FAILED;
+  HeapEntry *entry = &m.c->heap[slot];
+  entry->word = Top(t, depth);
+  if (op == OP_FUNCTION_CURRY) {
+    entry->pointer = (void *)(uintptr_t)Top(t, 0);
+    entry->managedItems = TopManaged(t, 0);
+    if (entry->managedItems) CHECK(Top(t, 0) < m.c->heapCount);
+  }
+  Replace(t, depth + 1, slot, 1);
+  return OK;
+}
+
+// The text of a string value for a message.
+struct Bytes {
+  const char *bytes;
+  uint64_t length;
+};
+
+// Unwinds wrappers and enters the function: pushes a return entry (unless outermost) and moves to its code.
+int EnterFunction(Machine &m, uint64_t function, uint32_t returnPosition, bool outermost, uint32_t *ip,
+                  uint32_t *frameBase) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  uint64_t flags = 0;
+  for (uint32_t guard = 0;; guard++) {
+    CHECK(guard <= c->heapCount && function < c->heapCount);
+    if (!function) FAIL("Function pointer was null.\n");
+    HeapEntry *entry = &c->heap[function];
+    if (entry->tag == HEAP_FUNCTION) break;
+    if (entry->tag == HEAP_FUNCTION_DISCARD) {
+      flags |= kDiscardFlag;
+    } else if (entry->tag == HEAP_FUNCTION_ASSERT) {
+      flags |= kAssertFlag;
+    } else if (entry->tag == HEAP_FUNCTION_BIND) {
+      if (!Push(t, (uint64_t)(uintptr_t)entry->pointer, entry->managedItems)) FAIL("Stack overflow.\n");
+    } else {
+      return MALFORMED;
+    }
+    function = entry->word;
+  }
+  uint64_t position = c->heap[function].word;
+  CHECK(position < c->functionBuilder->length);
+  if (!outermost) {
+    if (t->returnCount >= kScriptReturnStackLimit) FAIL("Back trace overflow.\n");
+    t->returnStack[t->returnCount++] = returnPosition | flags | ((uint64_t)*frameBase << 32);
+  }
+  *frameBase = t->localCount;
+  *ip = (uint32_t)position;
+  return OK;
+}
+
+// Whether an external function's result kind fits its declared shape.
+bool ResultFits(int kind, uint8_t shape) {
+  switch (shape) {
+    case EXTERNAL_RESULT_NONE: return kind == 1;
+    case EXTERNAL_RESULT_SCALAR: return kind == 2;
+    case EXTERNAL_RESULT_HEAP: return kind == 3;
+    case EXTERNAL_RESULT_ERROR_SCALAR: return kind == 5 || kind == 7;
+    case EXTERNAL_RESULT_ERROR_HEAP: return kind == 6 || kind == 7;
+    default: return false;
+  }
+}
+
+// Pushes a host function's result as its kind says.
+int PushExternalResult(Machine &m, int kind, uint64_t value) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  if (kind == 1) return OK;
+  if (t->stackCount >= t->stackLimit) {
+    fputs("Evaluation stack overflow.\n", stderr);
+    return MALFORMED;
+  }
+  if (kind == 2 || kind == 3) {
+    if (kind == 3) CHECK(value < c->heapCount);
+    Push(t, value, kind == 3);
+    return OK;
+  }
+  if (kind == 7 && !value) {
+    Push(t, 0, 1);
+    return OK;
+  }
+  CHECK(kind != 6 && kind != 7 ? true : value < c->heapCount);
+  uint32_t slot = ScriptHeapAllocate(c, HEAP_ERROR);
+  if (!slot) return FAILED;
+  HeapEntry *error = &c->heap[slot];
+  error->word = kind != 7;
+  error->pointer = (void *)(uintptr_t)value;
+  error->managedItems = kind != 5;
+  Push(t, slot, 1);
+  return OK;
+}
+
+int CallExternal(Machine &m, uint16_t index, uint8_t argumentCount, uint8_t shape) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  CHECK(index < scriptRun.externalCallCount && t->stackCount >= argumentCount);
+  const ExternalCall *call = &scriptRun.externalCalls[index];
+  uint32_t before = t->stackCount;
+  t->argumentCount = argumentCount;
+  t->argumentsConsumed = 0;
+  t->resultKind = 1;
+  t->resultValue = 0;
+  int kind;
+  uint64_t value = 0;
+  if (call->host) {
+    bool proceed = call->host(c);
+    t = m.t = c->currentTask;
+    if (c->memoryExhausted || !proceed) return FAILED;
+    // A host function must take exactly its declared arguments and give its declared kind of result.
+    CHECK(t->argumentsConsumed == argumentCount && t->stackCount == before);
+    kind = t->resultKind;
+    value = t->resultValue;
+    CHECK(ResultFits(kind, shape));
+    t->stackCount -= argumentCount;
+  } else if (call->builtin) {
+    kind = call->builtin(c, &value);
+    if (kind < 0) return MALFORMED;
+    if (kind == 0 || c->memoryExhausted) return FAILED;
+    CHECK(t->stackCount + argumentCount == before && ResultFits(kind, shape));
+  } else {
+    return MALFORMED;
+  }
+  t->resultKind = 1;
+  return PushExternalResult(m, kind, value);
+}
+
+// The back trace line of one frame.
+void PrintFrame(const char *prefix, const ScriptLineEntry *entry) {
+  const ASTNode *function = entry->function;
+  fprintf(stderr, "%s\t%s:%d %s %.*s\n", prefix, entry->module ? entry->module->name : "??", entry->line,
+          function ? "in" : "", function ? (int)function->token.length : 0, function ? function->token.text : "");
+}
+
+bool IsLive(const ExecutionContext *c, int64_t id) {
+  for (const ScriptTask *task = c->allTasks; task; task = task->nextTask) {
+    if (task->id == id) return true;
+  }
+  return false;
+}
+
+ScriptTask *FindTask(ExecutionContext *c, int64_t id) {
+  for (ScriptTask *task = c->allTasks; task; task = task->nextTask) {
+    if (task->id == id) return task;
+  }
+  return nullptr;
+}
+
+bool AppendTask(ScriptTask ***array, uint32_t *count, uint32_t *capacity, ScriptTask *task) {
+  if (*count == *capacity) {
+    uint32_t grown = *capacity * 2 + 4;
+    ScriptTask **items = (ScriptTask **)realloc(*array, grown * sizeof(ScriptTask *));
+    if (!items) return false;
+    *array = items;
+    *capacity = grown;
+  }
+  (*array)[(*count)++] = task;
+  return true;
+}
+
+void DeadlockReport(Machine &m, int64_t id) {
+  ScriptErrorRuntime(m.c, m.at, "No tasks can run if this task (ID %ld) starts waiting.\n", (long)id);
+  fputs("All tasks:\n", stderr);
+  for (ScriptTask *task = m.c->allTasks; task; task = task->nextTask) {
+    fprintf(stderr, "\t%ld blocks ", (long)task->id);
+    for (uint32_t i = 0; i < task->waiterCount; i++) {
+      fprintf(stderr, "%s%ld", i ? ", " : "", (long)task->waiters[i]->id);
+    }
+    fputc('\n', stderr);
+    ScriptPrintBackTrace(m.c, task == m.t ? m.at : task->awaitPosition, task, "\t");
+  }
+}
+
+// Runs the head of the ready list: a new task calls its function with return position 1, a resumed
+// one continues after its await with the ID it waited for.
+int SwitchTask(Machine &m, uint32_t *ip, uint32_t *frameBase) {
+  ScriptTask *next = m.c->readyTasks;
+  m.c->readyTasks = next->nextReady;
+  next->nextReady = nullptr;
+  m.c->currentTask = m.t = next;
+  if (next->waiting) {
+    next->waiting = 0;
+    *ip = next->resumePosition;
+    *frameBase = next->resumeFrameBase;
+    CHECK(Push(next, (uint64_t)next->awaitResult, 0));
+    return OK;
+  }
+  CHECK(next->stackCount == 2 && next->stackManaged[1]);
+  uint64_t function = next->stack[--next->stackCount];
+  *frameBase = 0;
+  return EnterFunction(m, function, 1, false, ip, frameBase);
+}
+
+// The current task reached the end stub: wake its waiters, free it and run the next ready task.
+int EndTask(Machine &m, uint32_t *ip, uint32_t *frameBase) {
+  ScriptTask *ended = m.t;
+  ExecutionContext *c = m.c;
+  uint32_t count = ended->waiterCount;
+  for (uint32_t i = 0; i < count; i++) {
+    ScriptTask *waiter = ended->waiters[i];
+    waiter->awaitResult = ended->id;
+  }
+  // Waking clears each waiter's registrations, which edits this array: take them from the end.
+  while (ended->waiterCount) {
+    ScriptTask *waiter = ended->waiters[ended->waiterCount - 1];
+    for (uint32_t j = 0; j < waiter->waitingOnCount; j++) {
+      ScriptTask *target = waiter->waitingOn[j];
+      uint32_t kept = 0;
+      for (uint32_t k = 0; k < target->waiterCount; k++) {
+        if (target->waiters[k] != waiter) target->waiters[kept++] = target->waiters[k];
+      }
+      target->waiterCount = kept;
+    }
+    waiter->waitingOnCount = 0;
+    waiter->nextReady = c->readyTasks;
+    c->readyTasks = waiter;
+  }
+  if (!c->readyTasks) {
+    if (c->allTasks == ended && !ended->nextTask) return MALFORMED;  // the main task cannot end here
+    DeadlockReport(m, ended->id);
+    return FAILED;
+  }
+  ScriptTaskDestroy(c, ended);
+  return SwitchTask(m, ip, frameBase);
+}
+
+int Await(Machine &m, uint32_t *ip, uint32_t *frameBase) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  CHECK(t->stackCount >= 1);
+  if (!TopManaged(t, 0)) {
+    CHECK(t->async && t->stackCount == 1 && Top(t, 0) == kTaskStartMarker && !t->returnCount);
+    return EndTask(m, ip, frameBase);
+  }
+  bool ok = true;
+  uint32_t slot = (uint32_t)Top(t, 0);
+  HeapEntry *list = Object(c, slot, HEAP_LIST, &ok);
+  CHECK(ok);
+  if (!list) FAIL("%s", kListNull);
+  const int64_t *ids = (const int64_t *)list->pointer;
+  for (uint32_t i = 0; i < Length(list); i++) {
+    if (!IsLive(c, ids[i])) {
+      Replace(t, 1, (uint64_t)ids[i], 0);
+      return OK;
+    }
+  }
+  for (uint32_t i = 0; i < Length(list); i++) {
+    ScriptTask *target = FindTask(c, ids[i]);
+    bool registered = false;
+    for (uint32_t j = 0; j < t->waitingOnCount; j++) registered = registered || t->waitingOn[j] == target;
+    if (registered) continue;
+    if (!AppendTask(&target->waiters, &target->waiterCount, &target->waiterCapacity, t) ||
+        !AppendTask(&t->waitingOn, &t->waitingOnCount, &t->waitingOnCapacity, target)) {
+      ScriptHeapOutOfMemory(c);
+      return FAILED;
+    }
+  }
+  t->stackCount--;
+  t->waiting = 1;
+  t->resumePosition = *ip;
+  t->resumeFrameBase = *frameBase;
+  t->awaitPosition = m.at;
+  if (!c->readyTasks) {
+    DeadlockReport(m, t->id);
+    return FAILED;
+  }
+  return SwitchTask(m, ip, frameBase);
+}
+
+int Async(Machine &m) {
+  ScriptTask *t = m.t;
+  ExecutionContext *c = m.c;
+  CHECK(t->stackCount >= 1 && TopManaged(t, 0) && Top(t, 0) < c->heapCount);
+  ScriptTask *task = ScriptTaskCreate(c, ++c->lastTaskID);
+  if (!task) {
+    ScriptHeapOutOfMemory(c);
+    return FAILED;
+  }
+  task->async = 1;
+  Push(task, kTaskStartMarker, 0);
+  Push(task, Top(t, 0), 1);
+  task->nextReady = c->readyTasks;
+  c->readyTasks = task;
+  Replace(t, 1, (uint64_t)task->id, 0);
+  return OK;
+}
+
+inline bool ReadU16(const uint8_t *code, uint32_t length, uint32_t *ip, uint16_t *value) {
+  if (*ip + 2 > length) return false;
+  memcpy(value, code + *ip, 2);
+  *ip += 2;
+  return true;
+}
+
+inline bool ReadU32(const uint8_t *code, uint32_t length, uint32_t *ip, uint32_t *value) {
+  if (*ip + 4 > length) return false;
+  memcpy(value, code + *ip, 4);
+  *ip += 4;
+  return true;
+}
+
+inline bool ReadU64(const uint8_t *code, uint32_t length, uint32_t *ip, uint64_t *value) {
+  if (*ip + 8 > length) return false;
+  memcpy(value, code + *ip, 8);
+  *ip += 8;
+  return true;
+}
+
+int64_t Truncate(double value) {
+  if (value != value) return 0;
+  if (value >= 9223372036854775807.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return (int64_t)value;
+}
+
+// The value operand of a variable: a global index or -k for local slot k of the frame.
+inline bool Variable(ExecutionContext *c, ScriptTask *t, int32_t operand, uint32_t frameBase, uint64_t **value,
+                     uint8_t **managed) {
+  if (operand >= 0) {
+    if ((uint32_t)operand >= c->globalCount) return false;
+    *value = &c->globals[operand];
+    *managed = &c->globalsManaged[operand];
+    return true;
+  }
+  uint64_t index = (uint64_t)frameBase + (uint64_t)(-(int64_t)operand) - 1;
+  if (index >= t->localCount) return false;
+  *value = &t->locals[index];
+  *managed = &t->localsManaged[index];
+  return true;
+}
+
+#define STEP(expression)              \
+  do {                                \
+    int status_ = (expression);       \
+    if (status_ != OK) return status_; \
+  } while (0)
+#define NEED(n) CHECK(t->stackCount >= (n))
+#define SPEND()                            \
+  do {                                     \
+    if (!c->instructionsLeft--) FAIL("The script ran for too long.\n"); \
+  } while (0)
+
+// The execution loop; t and the frame follow task switches.
+int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
+  ExecutionContext *c = m.c;
+  const uint8_t *code = c->functionBuilder->data;
+  const uint32_t length = c->functionBuilder->length;
+  for (;;) {
+    ScriptTask *t = m.t;
+    CHECK(ip < length);
+    m.at = ip;
+    uint8_t op = code[ip++];
+    switch (op) {
+      case OP_STRING: {
+        uint32_t n;
+        CHECK(ReadU32(code, length, &ip, &n) && ip + n <= length);
+        if (t->stackCount >= t->stackLimit) FAIL("Stack overflow.\n");
+        uint32_t slot = ScriptStringCreate(c, (const char *)code + ip, n);
+        if (!slot) return FAILED;
+        ip += n;
+        Push(t, slot, 1);
+        break;
+      }
+      case OP_CONSTANT: {
+        uint64_t value;
+        CHECK(ReadU64(code, length, &ip, &value));
+        if (!Push(t, value, 0)) FAIL("Stack overflow.\n");
+        break;
+      }
+      case OP_ZERO:
+        if (!Push(t, 0, 0)) FAIL("Stack overflow.\n");
+        break;
+      case OP_NULL:
+        if (!Push(t, 0, 1)) FAIL("Stack overflow.\n");
+        break;
+      case OP_LOAD: {
+        uint32_t operand;
+        uint64_t *value;
+        uint8_t *managed;
+        CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
+        if (!Push(t, *value, *managed)) {
+          fputs("Stack overflow.\n", stderr);
+          return MALFORMED;
+        }
+        break;
+      }
+      case OP_STORE: {
+        uint32_t operand;
+        uint64_t *value;
+        uint8_t *managed;
+        CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
+        NEED(1);
+        uint64_t stored = Top(t, 0);
+        if (*managed) CHECK(stored < c->heapCount);
+        *value = stored;
+        t->stackCount--;
+        break;
+      }
+      case OP_FUNCTION_ENTRY: case OP_BLOCK_ENTRY: {
+        uint16_t n;
+        CHECK(ReadU16(code, length, &ip, &n) && ip + n <= length);
+        if (op == OP_FUNCTION_ENTRY) NEED(n);
+        if (!EnsureLocals(c, t, n)) return FAILED;
+        for (uint32_t i = 0; i < n; i++) {
+          uint8_t managed = code[ip + i] != 0;
+          uint64_t value = 0;
+          if (op == OP_FUNCTION_ENTRY) {
+            value = t->stack[--t->stackCount];
+            if (managed) CHECK(value < c->heapCount);
+          }
+          t->locals[t->localCount] = value;
+          t->localsManaged[t->localCount++] = managed;
+        }
+        ip += n;
+        break;
+      }
+      case OP_DROP_LOCALS: {
+        uint16_t n;
+        CHECK(ReadU16(code, length, &ip, &n) && t->localCount >= frameBase + n);
+        t->localCount -= n;
+        break;
+      }
+      case OP_RETURN:
+      return_from_function:
+        if (!t->returnCount) {
+          // The task's outermost function: only the main task gets here.
+          CHECK(!t->async);
+          t->localCount = frameBase;
+          if (c->allTasks != t || t->nextTask) {
+            ScriptErrorGeneral("Script ended with unfinished tasks.\n");
+            return FAILED;
+          }
+          return OK;
+        } else {
+          uint64_t entry = t->returnStack[--t->returnCount];
+          t->localCount = frameBase;
+          frameBase = (uint32_t)((entry >> 32) & 0x3FFFFFFF);
+          ip = (uint32_t)(entry & kReturnPositionMask);
+          if (entry & kDiscardFlag) {
+            NEED(1);
+            t->stackCount--;
+          }
+          if (entry & kAssertFlag) {
+            NEED(1);
+            uint64_t result = t->stack[--t->stackCount];
+            if (!result) {
+              m.at = ip - 1;
+              FAIL("Return value was false on an asserting function pointer.\n");
+            }
+          }
+        }
+        break;
+      case OP_POP:
+        NEED(1);
+        t->stackCount--;
+        break;
+      case OP_DUPLICATE:
+        NEED(1);
+        if (!Push(t, Top(t, 0), TopManaged(t, 0))) FAIL("Stack overflow.\n");
+        break;
+      case OP_SWAP: {
+        NEED(2);
+        uint64_t value = Top(t, 0);
+        uint8_t managed = TopManaged(t, 0);
+        Top(t, 0) = Top(t, 1);
+        TopManaged(t, 0) = TopManaged(t, 1);
+        Top(t, 1) = value;
+        TopManaged(t, 1) = managed;
+        break;
+      }
+      case OP_ROTATE: {
+        NEED(3);
+        uint64_t value = Top(t, 2);
+        uint8_t managed = TopManaged(t, 2);
+        Top(t, 2) = Top(t, 1);
+        TopManaged(t, 2) = TopManaged(t, 1);
+        Top(t, 1) = Top(t, 0);
+        TopManaged(t, 1) = TopManaged(t, 0);
+        Top(t, 0) = value;
+        TopManaged(t, 0) = managed;
+        break;
+      }
+      case OP_JUMP: case OP_JUMP_IF_FALSE: case OP_AND: case OP_OR: {
+        uint32_t offsetBits;
+        CHECK(ReadU32(code, length, &ip, &offsetBits));
+        uint32_t target = (uint32_t)((int64_t)ip - 4 + (int32_t)offsetBits);
+        bool jump = true;
+        if (op != OP_JUMP) {
+          NEED(1);
+          uint64_t condition = Top(t, 0);
+          jump = op == OP_OR ? condition != 0 : condition == 0;
+          if (op == OP_JUMP_IF_FALSE || !jump) t->stackCount--;
+        }
+        if (jump) {
+          SPEND();
+          ip = target;
+        }
+        break;
+      }
+      case OP_INT_ADD: case OP_INT_ADD + 1: case OP_INT_ADD + 2: case OP_INT_ADD + 3: case T_BIT_SHIFT_LEFT:
+      case T_BIT_SHIFT_RIGHT: case T_BITWISE_OR: case T_BITWISE_AND: case T_BITWISE_XOR: {
+        NEED(2);
+        uint64_t a = Top(t, 1), b = Top(t, 0), r;
+        switch (op) {
+          case T_ADD: r = a + b; break;
+          case T_MINUS: r = a - b; break;
+          case T_ASTERISK: r = a * b; break;
+          case T_SLASH:
+            if (!b) FAIL("Attempted division by zero.\n");
+            r = (int64_t)a == INT64_MIN && (int64_t)b == -1 ? a : (uint64_t)((int64_t)a / (int64_t)b);
+            break;
+          case T_BIT_SHIFT_LEFT: r = a << (b & 63); break;
+          case T_BIT_SHIFT_RIGHT: r = a >> (b & 63); break;
+          case T_BITWISE_OR: r = a | b; break;
+          case T_BITWISE_AND: r = a & b; break;
+          default: r = a ^ b; break;
+        }
+        Replace(t, 2, r, 0);
+        break;
+      }
+      case OP_INT_NEGATE:
+        NEED(1);
+        Top(t, 0) = 0 - Top(t, 0);
+        break;
+      case OP_BITWISE_NOT:
+        NEED(1);
+        Top(t, 0) = ~Top(t, 0);
+        break;
+      case OP_LOGICAL_NOT:
+        NEED(1);
+        Top(t, 0) = Top(t, 0) == 0;
+        break;
+      case OP_INT_GREATER: case OP_INT_LESS: case T_GT_OR_EQUAL: case T_LT_OR_EQUAL: case T_DOUBLE_EQUALS:
+      case T_NOT_EQUALS: {
+        NEED(2);
+        int64_t a = (int64_t)Top(t, 1), b = (int64_t)Top(t, 0);
+        bool r = op == T_GREATER_THAN ? a > b : op == T_LESS_THAN ? a < b : op == T_GT_OR_EQUAL ? a >= b
+               : op == T_LT_OR_EQUAL  ? a <= b : op == T_DOUBLE_EQUALS ? a == b : a != b;
+        Replace(t, 2, r, 0);
+        break;
+      }
+      case OP_FLOAT_ADD: case OP_FLOAT_ADD + 1: case OP_FLOAT_ADD + 2: case OP_FLOAT_ADD + 3: {
+        NEED(2);
+        double a = AsFloat(Top(t, 1)), b = AsFloat(Top(t, 0));
+        double r = op == OP_FLOAT_ADD ? a + b : op == OP_FLOAT_ADD + 1 ? a - b : op == OP_FLOAT_ADD + 2 ? a * b : a / b;
+        Replace(t, 2, FloatBits(r), 0);
+        break;
+      }
+      case OP_FLOAT_NEGATE:
+        NEED(1);
+        Top(t, 0) = FloatBits(-AsFloat(Top(t, 0)));
+        break;
+      case OP_FLOAT_GREATER: case OP_FLOAT_GREATER + 1: case OP_FLOAT_GREATER + 2: case OP_FLOAT_GREATER + 3:
+      case OP_FLOAT_GREATER + 4: case OP_FLOAT_GREATER + 5: {
+        NEED(2);
+        double a = AsFloat(Top(t, 1)), b = AsFloat(Top(t, 0));
+        int which = op - OP_FLOAT_GREATER;
+        bool r = which == 0 ? a > b : which == 1 ? a < b : which == 2 ? a >= b : which == 3 ? a <= b
+               : which == 4 ? a == b : a != b;
+        Replace(t, 2, r, 0);
+        break;
+      }
+      case OP_STRING_EQUAL: case OP_STRING_NOT_EQUAL: {
+        NEED(2);
+        CHECK(ScriptIsStringSlot(c, Top(t, 0)) && ScriptIsStringSlot(c, Top(t, 1)));
+        bool equal;
+        if (!StringsEqual(c, Top(t, 1), Top(t, 0), &equal)) return FAILED;
+        Replace(t, 2, op == OP_STRING_EQUAL ? equal : !equal, 0);
+        break;
+      }
+      case OP_CONCATENATE:
+        STEP(Concatenate(m));
+        break;
+      case OP_INTERPOLATE_STR: case OP_INTERPOLATE_BOOL: case OP_INTERPOLATE_INT: case OP_INTERPOLATE_FLOAT:
+      case OP_INTERPOLATE_INT_LIST:
+        STEP(Interpolate(m, op));
+        break;
+      case OP_STRING_INDEX: {
+        NEED(2);
+        uint64_t string = Top(t, 1);
+        int64_t index = (int64_t)Top(t, 0);
+        CHECK(TopManaged(t, 1) && ScriptIsStringSlot(c, string));
+        const char *bytes;
+        uint64_t n;
+        if (!ScriptStringRead(c, string, &bytes, &n)) return FAILED;
+        if (index < 0 || (uint64_t)index >= n) {
+          FAIL("Index %ld out of bounds in string '%.*s' of length %ld.\n", (long)index, (int)n, bytes, (long)n);
+        }
+        uint32_t slot = ScriptStringCreate(c, bytes + index, 1);
+        if (!slot) return FAILED;
+        Replace(t, 2, slot, 1);
+        break;
+      }
+      case OP_LIST_LOAD: {
+        HeapEntry *list;
+        uint32_t slot;
+        STEP(ListReceiver(m, 1, &list, &slot));
+        int64_t index = (int64_t)Top(t, 0);
+        if (index < 0 || index >= (int64_t)Length(list)) {
+          FAIL("The index %ld is not valid for the list, which has length %d.\n", (long)index, (int)Length(list));
+        }
+        Replace(t, 2, ((const uint64_t *)list->pointer)[index], list->managedItems);
+        break;
+      }
+      case OP_LIST_STORE: {
+        NEED(3);
+        HeapEntry *list;
+        uint32_t slot;
+        STEP(ListReceiver(m, 1, &list, &slot));
+        int64_t index = (int64_t)Top(t, 0);
+        if (index < 0 || index >= (int64_t)Length(list)) {
+          FAIL("The index %ld is not valid for the list, which has length %d.\n", (long)index, (int)Length(list));
+        }
+        uint64_t value = Top(t, 2);
+        if (list->managedItems) CHECK(value < c->heapCount);
+        ((uint64_t *)list->pointer)[index] = value;
+        t->stackCount -= 3;
+        break;
+      }
+      case OP_MAP_INT_LOAD: case OP_MAP_STR_LOAD: case OP_MAP_INT_STORE: case OP_MAP_STR_STORE:
+        STEP(MapLoadOrStore(m, op));
+        break;
+      case OP_FIELD_LOAD: case OP_FIELD_STORE: {
+        int32_t field;
+        bool store = op == OP_FIELD_STORE;
+        if (store) {
+          uint32_t operand;
+          CHECK(ReadU32(code, length, &ip, &operand));
+          field = (int32_t)operand;
+        } else {
+          uint16_t operand;
+          CHECK(ReadU16(code, length, &ip, &operand));
+          field = (int16_t)operand;
+        }
+        uint8_t managed = field < 0;
+        uint32_t index = (uint32_t)(managed ? ~field : field);
+        NEED(store ? 2u : 1u);
+        bool ok = true;
+        CHECK(TopManaged(t, 0));
+        HeapEntry *object = Object(c, Top(t, 0), HEAP_STRUCT, &ok);
+        CHECK(ok);
+        if (!object) FAIL("The struct is null.\n");
+        CHECK(index < (uint32_t)object->word);
+        uint64_t *values = ScriptStructValues(object);
+        if (store) {
+          uint64_t value = Top(t, 1);
+          if (managed) CHECK(value < c->heapCount);
+          values[index] = value;
+          *ScriptStructFieldFlag(object, index) = managed;
+          t->stackCount -= 2;
+        } else {
+          Replace(t, 1, values[index], managed);
+        }
+        break;
+      }
+      case OP_NEW: {
+        uint16_t kind;
+        CHECK(ReadU16(code, length, &ip, &kind));
+        STEP(New(m, (int16_t)kind));
+        break;
+      }
+      case OP_TO_ERROR: case OP_TO_ANYTYPE: {
+        uint64_t type = 0;
+        if (op == OP_TO_ANYTYPE) CHECK(ReadU64(code, length, &ip, &type));
+        NEED(1);
+        if (TopManaged(t, 0)) CHECK(Top(t, 0) < c->heapCount);
+        uint32_t slot = ScriptHeapAllocate(c, op == OP_TO_ERROR ? HEAP_ERROR : HEAP_ANYTYPE);
+        if (!slot) return FAILED;
+        HeapEntry *entry = &c->heap[slot];
+        entry->word = op == OP_TO_ERROR ? 1 : type;
+        entry->pointer = (void *)(uintptr_t)Top(t, 0);
+        entry->managedItems = TopManaged(t, 0);
+        Replace(t, 1, slot, 1);
+        break;
+      }
+      case OP_ANYTYPE_CAST: {
+        uint64_t type;
+        CHECK(ReadU64(code, length, &ip, &type));
+        NEED(1);
+        bool ok = true;
+        CHECK(TopManaged(t, 0));
+        HeapEntry *box = Object(c, Top(t, 0), HEAP_ANYTYPE, &ok);
+        CHECK(ok);
+        if (!box) FAIL("The object is null.\n");
+        if (!ASTTypesEqual((const ASTNode *)(uintptr_t)box->word, (const ASTNode *)(uintptr_t)type)) {
+          FAIL("Invalid cast.\n");
+        }
+        Replace(t, 1, (uint64_t)(uintptr_t)box->pointer, box->managedItems);
+        break;
+      }
+      case OP_LIST_RESIZE: case OP_LIST_ADD: case OP_LIST_INSERT: case OP_LIST_INSERT_MANY: case OP_LIST_DELETE:
+      case OP_LIST_DELETE_MANY: case OP_LIST_DELETE_LAST: case OP_LIST_FIRST: case OP_LIST_LAST:
+      case OP_LIST_FIND_AND_DELETE: case OP_LIST_FIND: case OP_LIST_FIND_AND_DELETE_STR: case OP_LIST_FIND_STR:
+        STEP(ListOperation(m, op));
+        break;
+      case OP_DELETE_ALL: {
+        NEED(1);
+        CHECK(TopManaged(t, 0) && Top(t, 0) < c->heapCount);
+        uint32_t slot = (uint32_t)Top(t, 0);
+        if (!slot) FAIL("The object is null.\n");
+        HeapEntry *entry = &c->heap[slot];
+        CHECK(entry->tag == HEAP_LIST || entry->tag == HEAP_MAP_INT || entry->tag == HEAP_MAP_STR);
+        ScriptHeapMemoryRelease(c, entry->pointer, (entry->word >> 32) * (entry->tag == HEAP_LIST ? 8 : 16));
+        entry->pointer = nullptr;
+        entry->word = 0;
+        t->stackCount--;
+        break;
+      }
+      case OP_LENGTH: {
+        NEED(1);
+        uint64_t value = Top(t, 0);
+        CHECK(TopManaged(t, 0) && value < c->heapCount);
+        const HeapEntry *entry = &c->heap[value];
+        uint64_t n;
+        if (!value) n = 0;
+        else if (entry->tag == HEAP_STRING || entry->tag == HEAP_ROPE) n = ScriptStringLength(c, value);
+        else if (entry->tag == HEAP_LIST || entry->tag == HEAP_MAP_INT || entry->tag == HEAP_MAP_STR) n = Length(entry);
+        else return MALFORMED;
+        Replace(t, 1, n, 0);
+        break;
+      }
+      case OP_FUNCTION_DISCARD: case OP_FUNCTION_ASSERT: case OP_FUNCTION_CURRY:
+        STEP(WrapFunction(m, op));
+        break;
+      case OP_FUNCTION_ASYNC:
+        STEP(Async(m));
+        break;
+      case OP_ERROR_ASSERT: case OP_ERROR_SUCCESS: case OP_ERROR_CODE: case OP_ERROR_DEFAULT:
+        STEP(ErrorOperation(m, op));
+        break;
+      case OP_INT_TO_FLOAT:
+        NEED(1);
+        Top(t, 0) = FloatBits((double)(int64_t)Top(t, 0));
+        break;
+      case OP_FLOAT_TRUNCATE:
+        NEED(1);
+        Top(t, 0) = (uint64_t)Truncate(AsFloat(Top(t, 0)));
+        break;
+      case OP_MAP_INT_DELETE: case OP_MAP_STR_DELETE: case OP_MAP_INT_HAS: case OP_MAP_STR_HAS:
+      case OP_MAP_INT_GET: case OP_MAP_STR_GET:
+        STEP(MapOperation(m, op));
+        break;
+      case OP_STRING_BYTE: case OP_STRING_SLICE: case OP_INT_TO_STRING: {
+        uint64_t result;
+        int kind = op == OP_STRING_BYTE    ? ScriptOperationStringByte(c, &result)
+                   : op == OP_STRING_SLICE ? ScriptOperationStringSlice(c, &result)
+                                           : ScriptOperationByteToString(c, &result);
+        if (kind <= 0) return kind;
+        Push(t, result, kind == 3);
+        break;
+      }
+      case OP_CALL: {
+        NEED(1);
+        CHECK(TopManaged(t, 0));
+        uint64_t function = t->stack[--t->stackCount];
+        SPEND();
+        STEP(EnterFunction(m, function, ip, false, &ip, &frameBase));
+        break;
+      }
+      case OP_EXTERNAL_CALL: {
+        uint16_t index;
+        CHECK(ReadU16(code, length, &ip, &index) && ip + 2 <= length);
+        uint8_t count = code[ip], shape = code[ip + 1];
+        ip += 2;
+        STEP(CallExternal(m, index, count, shape));
+        t = m.t;
+        goto return_from_function;
+      }
+      case OP_ASSERT:
+        NEED(1);
+        if (!t->stack[--t->stackCount]) FAIL("Assertion failed.\n");
+        break;
+      case OP_AWAIT:
+        STEP(Await(m, &ip, &frameBase));
+        break;
+      default:
+        fprintf(stderr, "Unknown command %d.\n", op);
+        return MALFORMED;
+    }
+  }
+}
+
+// The string and int arguments of the built-in operations, receiver deepest.
+int StringReceiver(ExecutionContext *c, uint32_t depth, Bytes *text) {
+  ScriptTask *t = c->currentTask;
+  CHECK(t->stackCount > depth && t->stackManaged[t->stackCount - 1 - depth]);
+  uint64_t slot = t->stack[t->stackCount - 1 - depth];
+  CHECK(ScriptIsStringSlot(c, slot));
+  if (!ScriptStringRead(c, slot, &text->bytes, &text->length)) return FAILED;
+  return OK;
+}
+
+}  // namespace
+
+int ScriptOperationStringByte(ExecutionContext *c, uint64_t *result) {
+  Bytes text;
+  int status = StringReceiver(c, 1, &text);
+  if (status != OK) return status;
+  ScriptTask *t = c->currentTask;
+  int64_t index = (int64_t)t->stack[t->stackCount - 1];
+  *result = index < 0 || (uint64_t)index >= text.length ? (uint64_t)-1 : (uint8_t)text.bytes[index];
+  t->stackCount -= 2;
+  return 2;
+}
+
+int ScriptOperationStringSlice(ExecutionContext *c, uint64_t *result) {
+  Bytes text;
+  int status = StringReceiver(c, 2, &text);
+  if (status != OK) return status;
+  ScriptTask *t = c->currentTask;
+  int64_t start = (int64_t)t->stack[t->stackCount - 1], end = (int64_t)t->stack[t->stackCount - 2];
+  if (start < 0 || start > end || (uint64_t)end > text.length) {
+    ScriptErrorRuntime(c, 0, "The slice range (%ld..%ld) is invalid for the string of length %ld.\n", (long)start,
+                       (long)end, (long)text.length);
+    return 0;
+  }
+  uint32_t slot = ScriptStringCreate(c, text.bytes + start, (uint64_t)(end - start));
+  if (!slot) return 0;
+  t->stackCount -= 3;
+  *result = slot;
+  return 3;
+}
+
+int ScriptOperationByteToString(ExecutionContext *c, uint64_t *result) {
+  ScriptTask *t = c->currentTask;
+  CHECK(t->stackCount >= 1);
+  int64_t value = (int64_t)t->stack[t->stackCount - 1];
+  if (value < 0 || value > 255) {
+    char number[32];
+    int n = snprintf(number, sizeof number, "%lld", (long long)value);
+    ScriptErrorRuntime(c, 0, "The byte %.*s is not in the range (0..255).\n", n, number);
+    return 0;
+  }
+  char byte = (char)value;
+  uint32_t slot = ScriptStringCreate(c, &byte, 1);
+  if (!slot) return 0;
+  t->stackCount--;
+  *result = slot;
+  return 3;
+}
+
+int ScriptExecuteFunction(uint32_t position, ExecutionContext *context) {
+  Machine m = {context, context->currentTask, position};
+  return Run(m, position, context->currentTask->localCount);
+}
+
+int ScriptExecuteFunctionValue(uint64_t function, ExecutionContext *context) {
+  Machine m = {context, context->currentTask, 0};
+  uint32_t ip = 0, frameBase = context->currentTask->localCount;
+  int status = EnterFunction(m, function, 0, true, &ip, &frameBase);
+  if (status != OK) return status;
+  return Run(m, ip, frameBase);
+}
+
+void ScriptErrorRuntime(ExecutionContext *context, uint32_t position, const char *format, ...) {
+  const ScriptLineEntry *entry = context->functionBuilder ? FunctionBuilderLineAt(context->functionBuilder, (int32_t)position) : nullptr;
+  const ScriptModule *module = entry ? entry->module : nullptr;
+  fprintf(stderr, "%sRuntime error on line %d of '%s':%s\n", "\033[0;33m", entry ? entry->line : 0,
+          module ? module->name : "??", "\033[0m");
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  if (module) ScriptPrintSourceLine(module, entry->line);
+  fputs("Back trace:\n", stderr);
+  if (context->currentTask) ScriptPrintBackTrace(context, position, context->currentTask, "");
+}
+
+void ScriptPrintBackTrace(ExecutionContext *context, uint32_t position, ScriptTask *task, const char *prefix) {
+  const FunctionBuilder *builder = context->functionBuilder;
+  if (!builder) return;
+  const ScriptLineEntry *entry = FunctionBuilderLineAt(builder, (int32_t)position);
+  if (entry) PrintFrame(prefix, entry);
+  for (uint32_t i = task->returnCount; i-- > 0;) {
+    uint32_t returnPosition = (uint32_t)(task->returnStack[i] & kReturnPositionMask);
+    entry = returnPosition ? FunctionBuilderLineAt(builder, (int32_t)returnPosition - 1) : nullptr;
+    if (entry) PrintFrame(prefix, entry);
+  }
+}
