@@ -126,6 +126,13 @@ bool RunEntryPoint(ExecutionContext *context, const ScriptEntryPoint &entry) {
 
 bool ScriptExecuteLimited(const char *source, const ScriptHostFunction *hostFunctions, const char *const *names,
                           size_t count, int numbersAreFloats, const ScriptRunLimits *limits) {
+  // The run's tables are process-wide: a host function that starts a run of its own would wreck them.
+  static bool running;
+  if (running) {
+    ScriptErrorGeneral("A script cannot be run while another one runs.\n");
+    return true;
+  }
+  running = true;
   ExecutionContext context;
   ScriptCompileBegin(&context, names, hostFunctions, count, numbersAreFloats != 0);
   scriptRun.externalCalls[0].builtin = ScriptBuiltinLog;
@@ -156,6 +163,7 @@ bool ScriptExecuteLimited(const char *source, const ScriptHostFunction *hostFunc
   context.allTasks = tasks;
   ScriptTasksFree(&context);
   ScriptCompileEnd(&context);
+  running = false;
   return failed;
 }
 

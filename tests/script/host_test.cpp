@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ bool WrongResult(ExecutionContext *context) {
 
 bool Stop(ExecutionContext *) { return false; }
 
+bool Nested(ExecutionContext *context) {
+  ScriptReturnInt(context, ScriptExecute("void Start() {}", nullptr, nullptr, 0, 0));
+  return true;
+}
+
 bool ClosedCount(ExecutionContext *context) {
   ScriptReturnInt(context, closedHandles);
   return true;
@@ -103,21 +109,26 @@ const char *kDeclarations =
     "int ReadTooFew(int a, int b) #extcall;\nint ReadTooMany(int a, int b) #extcall;\n"
     "int WrongResult(int a) #extcall;\nvoid Stop() #extcall;\n"
     "handletype H;\nH Open(int n) #extcall;\nerr[int] Parse(str s) #extcall;\n"
-    "void FieldOutOfRange(P p) #extcall;\nint ClosedCount() #extcall;\n";
+    "void FieldOutOfRange(P p) #extcall;\nint ClosedCount() #extcall;\nbool Nested() #extcall;\n";
 
 RunResult RunWithHost(const std::string &body) {
   seen.clear();
   closedHandles = 0;
   return RunScript(std::string(kDeclarations) + body,
                    {Describe, ReadStruct, ReadTooFew, ReadTooMany, WrongResult, Stop, Open, Parse, FieldOutOfRange,
-                    ClosedCount},
+                    ClosedCount, Nested},
                    {"Describe", "ReadStruct", "ReadTooFew", "ReadTooMany", "WrongResult", "Stop", "Open", "Parse",
-                    "FieldOutOfRange", "ClosedCount"});
+                    "FieldOutOfRange", "ClosedCount", "Nested"});
 }
 
-// Reported once the call has failed; the trace names the caller.
-const std::string kMalformed =
-    RuntimeHeading(0, "??") + "The script was malformed.\nBack trace:\n\t__input__:13 in Start\n";
+// The trace line of the caller: the body stands on the line after the declarations.
+std::string CallerLine() {
+  int line = 1 + (int)std::count(kDeclarations, kDeclarations + strlen(kDeclarations), '\n');
+  return "\t__input__:" + std::to_string(line) + " in Start\n";
+}
+
+// Reported once the call has failed.
+const std::string kMalformed = RuntimeHeading(0, "??") + "The script was malformed.\nBack trace:\n" + CallerLine();
 
 TEST(ScriptHost, ArgumentsArriveFirstToLast) {
   RunResult run = RunWithHost("void Start() { str s = \"a\" + \"b\"; str r = Describe(s, -5, 2.5, true); Log(r); }");
@@ -173,7 +184,14 @@ TEST(ScriptHost, StructFieldReadersCheckTheIndex) {
   EXPECT_EQ(run.output, kMalformed);
   run = RunWithHost("void Start() { P p; FieldOutOfRange(p); }");
   EXPECT_TRUE(run.failed);
-  EXPECT_EQ(run.output, RuntimeHeading(0, "??") + "Structure is null.Back trace:\n\t__input__:13 in Start\n");
+  EXPECT_EQ(run.output, RuntimeHeading(0, "??") + "Structure is null.Back trace:\n" + CallerLine());
+}
+
+TEST(ScriptHost, NoRunStartsInsideARun) {
+  RunResult run = RunWithHost("void Start() { bool failed = Nested(); Log(\"%failed%\"); }");
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(run.output, "\033[0;33mGeneral error:\033[0m\nA script cannot be run while another one runs.\n" +
+                            Logged("true"));
 }
 
 TEST(ScriptHost, BuiltInLogComesBeforeAHostFunctionOfTheSameName) {

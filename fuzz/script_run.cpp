@@ -1,0 +1,24 @@
+// Compiles and runs arbitrary bytes as a script with small budgets, and evaluates them as a formula.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "script/formula.h"
+#include "script/host.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // Diagnostics and logged lines are expected for almost every input.
+  if (!freopen("/dev/null", "w", stderr)) return 0;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string text((const char *)data, size);
+  if (text.find('\0') != std::string::npos) return 0;
+  const ScriptRunLimits limits = {200000, 8 << 20};
+  ScriptExecuteLimited(text.c_str(), nullptr, nullptr, 0, size && (data[0] & 1), &limits);
+  ExpressionEvaluate(text.c_str(), 0);
+  return 0;
+}
