@@ -237,14 +237,17 @@ TEST_F(SFZImportTest, TheScriptReportsAnInstrumentWithoutRegions) {
             "SampleDatabaseSetErrorMessage('The instrument has no region to import.')\n");
 }
 
-TEST_F(SFZImportTest, ALargeInstrumentRunsWithinTheInterpreterBudgets) {
-  // Many regions, long lines and long values: the script must neither recurse nor pile up its stack.
+TEST_F(SFZImportTest, TheLargestInstrumentRunsWithinTheInterpreterBudgets) {
+  // As large as the import accepts (4 MB), with many regions, long lines and long values: the script
+  // must neither recurse, nor pile up its stack, nor run out of its instruction or heap budget.
   std::string sfz = "<group> volume=-1 " + std::string(2000, ' ') + "lokey=0\n";
   for (int i = 0; i < 300; i++) {
     sfz += "<region> sample=a.wav key=" + std::to_string(i % 128) + " /* a comment with words */ " +
            std::string(i % 7, '\t') + "lovel=" + std::to_string(1 + i % 100) + "\n";
   }
   sfz += "<region> sample=b.wav //" + std::string(10000, 'x') + "\n";
+  const std::string skipped = "<region> sample=b.wav trigger=release lokey=10 hikey=20 // not played\n";
+  while (sfz.size() + skipped.size() < 4194304) sfz += skipped;
   ASSERT_EQ(Import(sfz), "");
   EXPECT_EQ(StoredZones().size(), 301u);
 }
