@@ -2,19 +2,21 @@
 // instance mutex is taken; only the sample-reference exchange and the copy into the slot and the live
 // parameters run under it. BM_PatchLoadLockHeld times that locked step (PatchApplyImage, lock and
 // unlock included); BM_PatchLoadFromFile the whole load, for comparison; BM_RenderStepWaitDuringLoads
-// the longest time a render step waited for the instance mutex while files loaded without pause.
+// the time a render step waits for the instance mutex while files load without pause.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/instance.h"
 #include "runtime/patch.h"
@@ -75,24 +77,28 @@ void BM_RenderStepWaitDuringLoads(benchmark::State &state) {
   std::thread loader([&] {
     while (!stop.load()) bench.Load();
   });
-  double longest = 0, total = 0;
-  int64_t waits = 0;
+  std::vector<double> waits;
+  waits.reserve(state.max_iterations);
   pthread_mutex_t *mutex = &bench.plugin->synth.instanceMutex;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     pthread_mutex_lock(mutex);
     double waited = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     pthread_mutex_unlock(mutex);
-    longest = waited > longest ? waited : longest;
-    total += waited;
-    waits++;
+    waits.push_back(waited);
     // About a block's worth of other work between two render steps.
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   stop = true;
   loader.join();
-  state.counters["longest_wait_us"] = longest;
-  state.counters["mean_wait_us"] = waits ? total / (double)waits : 0;
+  // The longest wait also counts the times the loading thread was preempted while it held the lock,
+  // so the 99th percentile is the figure that speaks for the code.
+  std::sort(waits.begin(), waits.end());
+  double total = 0;
+  for (double wait : waits) total += wait;
+  state.counters["mean_wait_us"] = waits.empty() ? 0 : total / (double)waits.size();
+  state.counters["p99_wait_us"] = waits.empty() ? 0 : waits[waits.size() * 99 / 100];
+  state.counters["longest_wait_us"] = waits.empty() ? 0 : waits.back();
 }
 BENCHMARK(BM_RenderStepWaitDuringLoads)->Iterations(20000)->UseRealTime();
 

@@ -3,6 +3,7 @@
 // pointer, with drop and inner shadows and a layer blur.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ui/vector_document.h"
@@ -45,11 +46,11 @@ void BM_VectorDialFrame(benchmark::State &state) {
                         "AUTO_GRADIENT 0.2,0.6,1,1,0;0.2,0.6,1,1,0.47;0.2,0.2,0.2,1,0.4701;0.2,0.2,0.2,1,1; "
                         "RENDER_SCALE " + std::to_string(state.range(0)) + " RENDER_HEIGHT_EXTRA 1 RENDER_Y_OFFSET 0.9";
   for (auto _ : state) {
-    VectorCanvas canvas;
-    VectorCommandRender(command.data(), command.size(), &source, 1, &canvas);
-    benchmark::DoNotOptimize(canvas.pixels);
-    if (!canvas.pixels) state.SkipWithError("nothing rendered");
-    VectorCanvasFree(&canvas);
+    Bitmap bitmap;
+    VectorCommandRender(command.data(), command.size(), &source, 1, &bitmap);
+    benchmark::DoNotOptimize(bitmap.pixels);
+    if (!bitmap.pixels) state.SkipWithError("nothing rendered");
+    free(bitmap.pixels);
   }
 }
 // The argument is the render scale: 1 for the 100 % rows, 2 for the 200 % rows.

@@ -12,6 +12,9 @@
 #include "runtime/patch.h"
 #include "runtime/patch_recent.h"
 #include "runtime/settings.h"
+#include "resources/pack_locations.h"
+#include "ui/skin.h"
+#include "ui/text.h"
 
 PluginSettings pluginSettings;
 pthread_mutex_t parameterMutex;
@@ -48,32 +51,30 @@ void InstanceListRemove(MyPlugin *plugin) {
   }
 }
 
-int32_t SettingOrDefault(const WideChar *key, int32_t fallback) {
-  int32_t value = SettingsGetInteger(key);
-  return value ? value : fallback;
-}
-
 // Once for the program, when the first instance is created.
 void ProgramInitialise() {
-  pluginSettings.uiRefresh = SettingOrDefault(kSettingUIRefresh, 50);
-  pluginSettings.uiScale = SettingOrDefault(kSettingUIScale, 100);
-  pluginSettings.uiSkin = SettingOrDefault(kSettingUISkin, 1);
-#if defined(__APPLE__)
-  pluginSettings.uiScale = 100;
-#endif
+  UISettingsRead();
   pluginSettings.priorPatchController.store((uint8_t)SettingsGetInteger(kSettingMIDILearnCCForPriorPatch));
   pluginSettings.nextPatchController.store((uint8_t)SettingsGetInteger(kSettingMIDILearnCCForNextPatch));
   srand((unsigned)time(nullptr));
   ResPackLoad();
+  UIFontSetPack(ResPack(resPackFontOffset), resPackFontSize);
+  PaletteLoad();
   pthread_mutex_init(&parameterMutex, nullptr);
 }
 
 void ProgramDestroy() {
   pthread_mutex_destroy(&parameterMutex);
+  SkinImagesFree();
+  UIFontClearPack();
   ResPackUnload();
 }
 
 }  // namespace
+
+uint64_t PluginInstanceCount() { return instanceCount; }
+
+MyPlugin *PluginInstanceAt(uint64_t index) { return index < instanceCount ? instances[index] : nullptr; }
 
 void PluginInitialise(MyPlugin *plugin) {
   if (instanceCount == 0) ProgramInitialise();

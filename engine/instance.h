@@ -108,9 +108,6 @@ struct MyPlugin {
 
 // Settings the first instance reads, for the whole program.
 struct PluginSettings {
-  int32_t uiRefresh;  // milliseconds
-  int32_t uiScale;    // percent
-  int32_t uiSkin;
   // Controller numbers that step to the previous and next patch; changed by MIDI learn.
   std::atomic<uint8_t> priorPatchController;
   std::atomic<uint8_t> nextPatchController;
@@ -127,6 +124,10 @@ void PluginInitialise(MyPlugin *plugin);
 
 // Tears the instance down; true when it was the last one.
 bool PluginDestroy(MyPlugin *plugin);
+
+// The live instances, in the order they were made.
+uint64_t PluginInstanceCount();
+MyPlugin *PluginInstanceAt(uint64_t index);
 
 // Asks for an engine reset at the next block.
 void PluginRequestReset(SynthInstance *instance);

@@ -8,11 +8,7 @@
 
 #include "runtime/patch_slot.h"
 #include "runtime/thread.h"
-
-// The editor's record; filled in by the editor.
-struct EditorState {
-  uint8_t placeholder;
-};
+#include "ui/editor_state.h"
 
 struct PlatformWindow;
 struct PatchBrowserState;

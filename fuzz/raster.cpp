@@ -1,5 +1,8 @@
 // Fuzzes the rasterizer with arbitrary points, stroke options and dashes: every fill must stay inside
-// its target and leave the target's rows zeroed.
+// its target and leave the target's rows zeroed. Finite values are folded into +-1000, so that runs
+// explore the geometry rather than the (bounded, but slow) point counts of astronomic radii; values
+// that are not finite pass through.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@ struct FuzzReader {
     float value = 0;
     if (size >= sizeof value) {
       memcpy(&value, data, sizeof value);
+      if (std::isfinite(value)) value = std::fmod(value, 1000.0f);
       data += sizeof value;
       size -= sizeof value;
     }

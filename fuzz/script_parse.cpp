@@ -1,16 +1,10 @@
 // Compiles arbitrary bytes as a script module: tokenizer, parser, scopes, types and code building.
+// Almost every input gets a diagnostic; run with -close_fd_mask=2 to keep them out of the output.
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 
 #include "script/context.h"
 #include "script/module.h"
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // Diagnostics are expected for almost every input; keep them out of the fuzzer's output.
-  if (!freopen("/dev/null", "w", stderr)) return 0;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ExecutionContext context;

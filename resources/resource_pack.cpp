@@ -3,6 +3,8 @@
 // this file, so that a program that uses them always gets this pack rather than a stand-in.
 #include "host/platform.h"
 #include "runtime/factory_files.h"
+#include "resources/pack_locations.h"
+#include "ui/skin.h"
 
 #include "resources/pack_tables.inc"
 

@@ -185,7 +185,7 @@ const char *SampleDecodeWAVBounded(const uint8_t *bytes, uint64_t length, bool n
   if (length > kWavMaximumLength) return kWavTooLarge;
   WavReader whole = {bytes, length};
   if (!WavIdIs(&whole, 0, "RIFF")) return kWavW1;
-  uint32_t riffSize;
+  uint32_t riffSize = 0;
   WavReadU32(&whole, 4, &riffSize);
   if (riffSize > length - 8) return kWavW2;
   if (!WavIdIs(&whole, 8, "WAVE")) return kWavW3;

@@ -983,8 +983,8 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   ExecutionContext *c = m.c;
   const uint8_t *code = c->functionBuilder->data;
   const uint32_t length = c->functionBuilder->length;
+  ScriptTask *t = m.t;  // changes only where a task switch can happen (await)
   for (;;) {
-    ScriptTask *t = m.t;
     CHECK(ip < length);
     m.at = ip;
     uint8_t op = code[ip++];
@@ -1410,6 +1410,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         break;
       case OP_AWAIT:
         STEP(Await(m, &ip, &frameBase));
+        t = m.t;
         break;
       default:
         fprintf(stderr, "Unknown command %d.\n", op);

@@ -106,6 +106,9 @@ extern uint32_t uiPalette[PAL_COUNT];
 // The palette's built-in colours, in 0xAABBGGRR.
 extern const uint32_t uiPaletteDefaults[PAL_COUNT];
 
+// The entries' names, as "palette.ini" and the UI definition's "color" key give them.
+extern const char *const uiPaletteNames[PAL_COUNT];
+
 // Puts the built-in colours into uiPalette (in canvas order) and copies the accent colour.
 void PaletteSetDefaults();
 

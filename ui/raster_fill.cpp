@@ -14,9 +14,10 @@ struct RasterBounds {
   int32_t minX, maxX, minY, maxY;
 };
 
-// Drops edges that cannot be scanned (a list built by hand may hold them) and reserves room for
-// the left split to double the list.
-bool RasterEdgesPrepare(RasterEdgeList *list) {
+// Drops edges that cannot be scanned (a list built by hand may hold them) and edges that cannot
+// reach a visible pixel (wholly above, below or right of the bounds; those left of them still count),
+// and reserves room for the left split to double the list.
+bool RasterEdgesPrepare(RasterEdgeList *list, const RasterBounds &b) {
   uint64_t kept = 0;
   for (uint64_t i = 0; i < list->count; i++) {
     const RasterEdge &e = list->edges[i];
@@ -24,6 +25,8 @@ bool RasterEdgesPrepare(RasterEdgeList *list) {
         !std::isfinite(e.yBottom) || !std::isfinite(e.dxdy) || !(e.yTop < e.yBottom)) {
       continue;
     }
+    if (e.yBottom <= static_cast<float>(b.minY) || e.yTop >= static_cast<float>(b.maxY)) continue;
+    if (e.xTop >= static_cast<float>(b.maxX) && e.xBottom >= static_cast<float>(b.maxX)) continue;
     list->edges[kept++] = e;
   }
   list->count = kept;
@@ -232,7 +235,7 @@ void RasterFillWith(uint8_t evenOdd, RasterTarget *target, RasterEdgeList *list,
                  list->minY < 0 ? 0 : list->minY, list->maxY > target->height ? target->height : list->maxY};
   const RasterEdge **active = nullptr;
   if (list->count == 0 || !RasterPaintUsable(paint) || !target->pixels || !target->coverage ||
-      !target->accumulation || b.minX >= b.maxX || b.minY >= b.maxY || !RasterEdgesPrepare(list)) {
+      !target->accumulation || b.minX >= b.maxX || b.minY >= b.maxY || !RasterEdgesPrepare(list, b)) {
     RasterEdgeListFree(list);
     return;
   }

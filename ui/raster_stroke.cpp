@@ -216,7 +216,7 @@ bool RasterDashWalkAdvance(RasterDashWalk *walk, float distance, RasterPath *das
 
 }  // namespace
 
-RasterEdgeList RasterDashPath(RasterPath *path, const RasterDash *dashes, uint32_t dashCount, uint8_t open) {
+RasterEdgeList RasterDashPath(RasterPath *path, const RasterDash *pattern, uint32_t dashCount, uint8_t open) {
   RasterEdgeList list = RasterEdgeListStart();
   uint64_t n = path->pointCount;
   if (dashCount > 0 && n >= 2) {
@@ -225,7 +225,7 @@ RasterEdgeList RasterDashPath(RasterPath *path, const RasterDash *dashes, uint32
     uint32_t index = 0;
     uint64_t cycleSegment = 0;
     float cycleAlong = -1.0f;
-    for (;;) {
+    for (uint32_t dashes = 0; dashes < kRasterMaxDashes; dashes++) {
       if (index == 0) {
         // A whole pattern that moved nowhere (all lengths 0, or too short to change the position)
         // would repeat forever.
@@ -233,7 +233,7 @@ RasterEdgeList RasterDashPath(RasterPath *path, const RasterDash *dashes, uint32
         cycleSegment = walk.segment;
         cycleAlong = walk.along;
       }
-      const RasterDash &d = dashes[index];
+      const RasterDash &d = pattern[index];
       dash.pointCount = 0;
       RasterPathPush(&dash, RasterDashWalkHere(walk));
       bool inside = RasterDashWalkAdvance(&walk, d.dashLength, &dash);

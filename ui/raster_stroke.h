@@ -34,7 +34,10 @@ void RasterStrokeSubpath(RasterEdgeList *list, const RasterPoint *points, uint64
                          const RasterStrokeOptions *options);
 // Strokes the path's points as one subpath cut into dashes: each dash record in turn (then the first
 // again) strokes its length with its own options and skips its gap. A closed path is walked from its
-// last point through the first. A pattern that cannot advance along the path ends the walk.
+// last point through the first. A pattern that cannot advance along the path ends the walk, and so
+// does the kRasterMaxDashes-th dash (a path far longer than any target, or a pattern far finer than a
+// pixel, would otherwise take without bound).
+constexpr uint32_t kRasterMaxDashes = 1 << 16;
 RasterEdgeList RasterDashPath(RasterPath *path, const RasterDash *dashes, uint32_t dashCount, uint8_t open);
 
 // The points of the join between offset segments A->B and C->D at vertex V (see the module source).

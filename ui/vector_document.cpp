@@ -256,8 +256,8 @@ bool VectorDocumentRender(const char *text, size_t length, const char *nodeName,
 }
 
 void VectorCommandRender(const char *command, size_t length, const VectorDocumentSource *documents,
-                         uint32_t documentCount, VectorCanvas *out) {
-  *out = VectorCanvas{};
+                         uint32_t documentCount, Bitmap *out) {
+  *out = Bitmap{};
   // Tokens: pieces between single spaces; empty ones (from doubled spaces) are skipped.
   uint64_t tokenCapacity = 0;
   uint32_t tokenCount = 0;
@@ -287,7 +287,10 @@ void VectorCommandRender(const char *command, size_t length, const VectorDocumen
   if (node && variables) {
     for (uint32_t i = 0; i < variableCount; i++) variables[i] = {tokens[2 + 2 * i], tokens[3 + 2 * i]};
     // An unknown document renders from an empty one: no section, no image.
-    if (source) VectorDocumentRender(source->text, source->length, node, out, variables, variableCount);
+    VectorCanvas canvas{};
+    if (source && VectorDocumentRender(source->text, source->length, node, &canvas, variables, variableCount)) {
+      *out = Bitmap{canvas.pixels, canvas.width, canvas.height};
+    }
   }
   free(variables);
   free(node);

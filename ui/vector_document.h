@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ui/bitmap.h"
 #include "ui/raster.h"
 #include "ui/vector_image.h"
 
@@ -71,10 +72,11 @@ struct VectorDocumentSource {
 bool VectorDocumentRender(const char *text, size_t length, const char *nodeName, VectorCanvas *out,
                           const VectorRenderVariable *variables, uint32_t variableCount);
 // A skin image command: "DOCUMENT NODE [NAME VALUE]...", tokens separated by spaces. DOCUMENT must
-// equal the path of one of `documents` byte for byte; an unknown document renders nothing. The
-// result is the empty canvas when nothing was rendered.
+// equal one of kVectorDocumentPaths and the path of one of `documents` byte for byte; an unknown
+// document renders nothing. The bitmap receives the rendered pixels (free them with free), or is
+// 0 x 0 without pixels when nothing was rendered.
 void VectorCommandRender(const char *command, size_t length, const VectorDocumentSource *documents,
-                         uint32_t documentCount, VectorCanvas *out);
+                         uint32_t documentCount, Bitmap *out);
 
 // Parsing and lookups, shared by the renderer's modules.
 bool VectorDocumentParse(VectorDocument *document, const char *text, size_t length);

@@ -267,7 +267,9 @@ TEST_F(SampleStoreTest, InstancePlaysThePatchSampleOrTheImportedOne) {
   auto read = [](void *user, void *buffer, size_t length) {
     return MemoryStreamRead((MemoryStream *)user, buffer, length);
   };
-  SynthStream synthStream = {nullptr, read, &stream, 0};
+  SynthStream synthStream = {};
+  synthStream.read = read;
+  synthStream.user = &stream;
   SynthDispatchMessage(&instance, 'A', true, &synthStream);
   EXPECT_EQ(synthStream.error, 0);
   EXPECT_EQ(StatusGet(synth.plugin->status.sampleStatus), SAMPLE_STATUS_READY);

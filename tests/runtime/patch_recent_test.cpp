@@ -40,8 +40,9 @@ TEST_F(PatchRecentTest, AnEntryHoldsTheNameTheParametersAndTheSampleReference) {
 TEST_F(PatchRecentTest, ElevenLoadsLeaveTheTenNewestEarlierPatchesNewestFirst) {
   EXPECT_EQ(EntryName(0), "init") << "the instance starts with its initial patch as the newest entry";
   EXPECT_EQ(plugin->recentPatches[1].length, 0u);
-  for (int i = 0; i <= 10; i++) ASSERT_TRUE(LoadNamed("p" + std::to_string(i), 0.5f));
-  for (int i = 0; i < 10; i++) EXPECT_EQ(EntryName(i), "p" + std::to_string(9 - i)) << "entry " << i;
+  const char *names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"};
+  for (const char *name : names) ASSERT_TRUE(LoadNamed(name, 0.5f));
+  for (int i = 0; i < 10; i++) EXPECT_EQ(EntryName(i), names[9 - i]) << "entry " << i;
 }
 
 TEST_F(PatchRecentTest, LoadingAnEntryRestoresItsPatchAndPushesTheCurrentOne) {

@@ -88,3 +88,30 @@ TEST(DevText, DrawsOnATransparentCanvasJustLargeEnough) {
 }
 
 }  // namespace
+
+TEST(DevUIParse, PrintsTheTreeOrTheDiagnostics) {
+  TempFolder folder;
+  struct Case {
+    const char *name, *text, *arguments;
+    int exitCode;
+    const char *output;  // standard output, or standard error when the command fails
+  } cases[] = {
+      {"tree in order with depths",
+       "dial: x=10 y=20 w=40 h=40 param='Master Volume' small;\n"
+       "null: x=0 y=0 w=100 h=100 { toggle: x=170*(2-1)+50 y=5 w=10 h=10 hc_label='On' bipolar; }\n",
+       "", 0,
+       "0 dial 'Master Volume' 10 20 40 40 x=10 y=20 w=40 h=40 param='Master Volume' small\n"
+       "0 null '-' 0 0 100 100 x=0 y=0 w=100 h=100\n"
+       "1 toggle 'On' 220 5 10 10 x=220 y=5 w=10 h=10 hc_label=On bipolar\n"},
+      {"another section", "null: x=1;\n[about]\nnull: x='-5' y=0;\n", " --section about", 0,
+       "0 null '-' -5 0 0 0 x=-5 y=0\n"},
+      {"a bare negative number", "null: x=-5;", "", 1, "UIInterfaceFileParseKeyValuePairs: Expected string for value.\n"},
+      {"an unknown parameter", "dial: param='No Such';", "", 1, "Error: param 'No Such' not found.\n"},
+  };
+  for (const Case &c : cases) {
+    folder.Write("ui.def", c.text);
+    DevRun run = RunDev("ui-parse " + folder.File("ui.def") + c.arguments + " >" + folder.File("stdout"), folder);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(c.exitCode ? run.errors : folder.Read("stdout"), c.output) << c.name;
+  }
+}

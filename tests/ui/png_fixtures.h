@@ -37,7 +37,7 @@ inline Bytes IHDRData(uint32_t width, uint32_t height, uint8_t depth, uint8_t co
   Bytes data;
   AppendU32BE(&data, width);
   AppendU32BE(&data, height);
-  data.insert(data.end(), {depth, colourType, 0, 0, interlace});
+  for (uint8_t byte : {depth, colourType, uint8_t{0}, uint8_t{0}, interlace}) data.push_back(byte);
   return data;
 }
 

@@ -136,6 +136,8 @@ TEST(RasterStroke, DashPatternsThatCannotAdvanceEnd) {
   EXPECT_EQ(DashedArea(line, true, {{-3, -1, &thin}, {0, 0, &thin}}), 0.0);
   EXPECT_EQ(DashedArea(line, true, {{NAN, NAN, &thin}}), 0.0);
   EXPECT_EQ(DashedArea(line, true, {}), 0.0);
+  // Dashes of a thousandth of a pixel draw nothing and end after a bounded walk.
+  EXPECT_EQ(DashedArea({{2, 10}, {1e30f, 10}}, true, {{0.001f, 0.001f, &thin}}), 0.0);
 }
 
 TEST(RasterPath, CubicFlattening) {

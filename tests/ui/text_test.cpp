@@ -13,7 +13,7 @@
 namespace {
 
 std::vector<uint8_t> ReadFontPack() {
-  std::ifstream file(TAMSINE_BINARY_DIR "/generated/font.pack", std::ios::binary);
+  std::ifstream file(TAMSINE_BINARY_DIR "/generated/staging/font.pack", std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 

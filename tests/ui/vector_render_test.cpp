@@ -210,11 +210,12 @@ TEST(VectorCommand, RendersNamedDocumentsOnly) {
       {"", 0, 0},
   };
   for (const Row &row : rows) {
-    VectorCanvas canvas;
-    VectorCommandRender(row.command, strlen(row.command), sources, 2, &canvas);
-    EXPECT_EQ(canvas.width, row.width) << row.command;
-    EXPECT_EQ(canvas.height, row.height) << row.command;
-    VectorCanvasFree(&canvas);
+    Bitmap bitmap;
+    VectorCommandRender(row.command, strlen(row.command), sources, 2, &bitmap);
+    EXPECT_EQ(bitmap.width, row.width) << row.command;
+    EXPECT_EQ(bitmap.height, row.height) << row.command;
+    EXPECT_EQ(bitmap.pixels == nullptr, row.width == 0) << row.command;
+    free(bitmap.pixels);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/platform.h"
+#include "resources/pack_locations.h"
 #include "tools/dev/dev.h"
 #include "ui/canvas.h"
 #include "ui/palette.h"
@@ -65,7 +67,6 @@ int DevCommandPNG(int argc, char **argv) {
   return written ? 0 : DevFail("cannot write '%s'", argv[1]);
 }
 
-// Until the resource pack carries the font, the pack comes from the build folder.
 int DevCommandText(int argc, char **argv) {
   const char *text = nullptr, *out = nullptr;
   long style = -1, scale = 100;
@@ -78,12 +79,8 @@ int DevCommandText(int argc, char **argv) {
   }
   if (!text || !out || style < 0) return DevFail("usage: text TEXT --style N [--scale S] --out OUT.pam");
   if (scale < 1 || scale > 1000) return DevFail("scale %ld is out of range", scale);
-  uint64_t size;
-  uint8_t *pack = DevReadFile(TAMSINE_FONT_PACK_PATH, &size);
-  if (!pack || !UIFontSetPack(pack, size)) {
-    free(pack);
-    return DevFail("cannot read the font pack '%s'", TAMSINE_FONT_PACK_PATH);
-  }
+  const uint8_t *pack = ResPack(resPackFontOffset);
+  if (!UIFontSetPack(pack, resPackFontSize)) return DevFail("the resource pack's font pack is damaged");
   uiScale = (int32_t)scale;
   UIFont font = UIFontSelect((int32_t)style);
 
@@ -105,10 +102,7 @@ int DevCommandText(int argc, char **argv) {
   if (right <= left) right = left + 1;
   Bitmap canvas = {(uint32_t *)calloc((size_t)((right - left) * (bottom - top)), 4), (uint32_t)(right - left),
                    (uint32_t)(bottom - top)};
-  if (!canvas.pixels) {
-    free(pack);
-    return DevFail("out of memory");
-  }
+  if (!canvas.pixels) return DevFail("out of memory");
   pen = -left;
   for (const char *c = text; *c; c++) {
     pen += UIDrawGlyph(&canvas, pack, font.glyphTable, (int32_t)pen, (int32_t)-top, (uint8_t)*c, 0xFFFFFF, nullptr);
@@ -120,6 +114,5 @@ int DevCommandText(int argc, char **argv) {
   }
   bool written = DevWritePAM(out, canvas.pixels, canvas.width, canvas.height);
   free(canvas.pixels);
-  free(pack);
   return written ? 0 : DevFail("cannot write '%s'", out);
 }

@@ -13,7 +13,9 @@ that the manifest's lines take files from. Outputs in OUT_DIR:
 """
 import glob
 import os
+import struct
 import sys
+import zlib
 
 ALIGNMENT = 16
 
@@ -22,8 +24,83 @@ def fail(message):
     sys.exit("build_pack.py: " + message)
 
 
+# The pictures of the editor, in the order of SkinImageIndex (ui/skin.h).
+SINGLE_PICTURES = [
+    "AboutPage", "BypassFXOff", "BypassFXOn", "CheckboxOff", "CheckboxOn", "DialDisabledNormal",
+    "DialDisabledSmall", "HelpButton", "LFOShapes", "MTSESPBadge", "PageEffects", "PageMain",
+    "PageSwitchOnEffects", "PageSwitchOnMain", "PitchBendButton", "RootNotes", "SampleCategories",
+    "SampleImportButton", "SampleImportPopup", "SelectSamplePopup", "SettingsButton", "SliderDisabled",
+    "SmallStar", "TutorialExit", "TutorialLeft", "TutorialRight", "UnusedIndicator", "UsedIndicator", "Waveforms",
+]
+STRIPS = [(name, 10, 81) for name in (
+    "DialNormalBiMainLayer", "DialNormalBiModLayer", "DialNormalUniMainLayer", "DialNormalUniModLayer",
+    "DialSmallBiMainLayer", "DialSmallBiModLayer", "DialSmallUniMainLayer", "DialSmallUniModLayer")] + [
+    ("Slider", 0, 101), ("SliderModLayer", 0, 101)]
+
+
+def picture_indices():
+    names = list(SINGLE_PICTURES)
+    for name, first, count in STRIPS:
+        names += [f"{name}/{first + i}" for i in range(count)]
+    assert len(names) == 879
+    return {name: index for index, name in enumerate(names)}
+
+
+def placeholder_png(width, height, rgba):
+    """A PNG of one colour (8-bit RGBA), made here so the pack needs no binary sources."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\0" + bytes(rgba) * width
+    raw = row * height
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def read_image_list(path, root):
+    """Returns ([(index, width, height)], [(index, skin, resolution, minimum_scale, bytes)])."""
+    indices = picture_indices()
+    sizes, rows = {}, []
+    with open(path, encoding="utf-8") as listing:
+        for number, line in enumerate(listing, 1):
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            where = f"{path}:{number}"
+            if words[0] == "picture" and len(words) == 4:
+                if words[1] not in indices:
+                    fail(f"{where}: unknown picture '{words[1]}'")
+                sizes[words[1]] = (int(words[2]), int(words[3]))
+            elif words[0] == "row" and len(words) >= 7:
+                name, skin, resolution, minimum, kind = words[1], int(words[2]), int(words[3]), int(words[4]), words[5]
+                if name not in sizes:
+                    fail(f"{where}: picture '{name}' has no size line before its rows")
+                width, height = sizes[name]
+                if kind == "placeholder" and len(words) == 7:
+                    colour = bytes.fromhex(words[6])
+                    data = placeholder_png(width * resolution // 100, height * resolution // 100, colour)
+                elif kind == "file" and len(words) == 7:
+                    with open(os.path.join(root, words[6]), "rb") as f:
+                        data = f.read()
+                elif kind == "vector":
+                    data = " ".join(words[6:]).encode("utf-8")
+                else:
+                    fail(f"{where}: cannot read '{line.strip()}'")
+                rows.append((indices[name], skin, resolution, minimum, data))
+            else:
+                fail(f"{where}: cannot read '{line.strip()}'")
+    return [(indices[name], w, h) for name, (w, h) in sizes.items()], rows
+
+
+def camel_stem(pack_path):
+    stem = pack_path.rsplit("/", 1)[-1].split(".", 1)[0]
+    return "".join(part[:1].upper() + part[1:] for part in stem.replace("-", "_").split("_"))
+
+
 def read_manifest(path, roots):
-    """Returns [(name, holds_files, [(pack_path, source_path, is_factory_file)])]."""
+    """Returns [(name, holds_files, [(pack_path, source_path, kind)])].
+
+    kind is "files", "blobs" or "images" (the source path is then the image list)."""
     sections = []
     with open(path, encoding="utf-8") as manifest:
         for number, line in enumerate(manifest, 1):
@@ -32,6 +109,11 @@ def read_manifest(path, roots):
                 continue
             if words[0] == "section" and len(words) in (2, 3):
                 sections.append((words[1], len(words) == 3 and words[2] == "files", []))
+            elif words[0] == "images" and len(words) == 3 and sections:
+                root = roots.get(words[1])
+                if root is None:
+                    fail(f"{path}:{number}: unknown root '{words[1]}'")
+                sections[-1][2].append((words[2], os.path.join(root, words[2]), "images"))
             elif words[0] in ("files", "blobs") and len(words) == 3 and sections:
                 root = roots.get(words[1])
                 if root is None:
@@ -41,7 +123,7 @@ def read_manifest(path, roots):
                     fail(f"{path}:{number}: missing {words[2]}")
                 for source in found:
                     pack_path = os.path.relpath(source, root).replace(os.sep, "/")
-                    sections[-1][2].append((pack_path, source, words[0] == "files"))
+                    sections[-1][2].append((pack_path, source, words[0]))
             else:
                 fail(f"{path}:{number}: cannot read '{line.strip()}'")
     return sections
@@ -88,16 +170,32 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
 
     rows = []  # (pack path, size, section, offset)
+    blobs = []  # (pack path, pack offset, size)
+    image_sizes, image_rows = [], []  # image rows: (index, start, end, minimum scale, resolution, skin)
     pack_map = []
     section_offsets = []
     pack = bytearray()
     for number, (name, holds_files, files) in enumerate(sections):
         section = bytearray()
-        for pack_path, source, is_factory_file in files:
+        for pack_path, source, kind in files:
+            if kind == "images":
+                image_sizes, versions = read_image_list(source, os.path.dirname(source))
+                placed = {}  # equal bytes are stored once
+                for index, skin, resolution, minimum, data in versions:
+                    if data not in placed:
+                        section += bytes(-len(section) % ALIGNMENT)
+                        placed[data] = len(pack) + len(section)
+                        section += data
+                    start = placed[data]
+                    image_rows.append((index, start, start + len(data), minimum, resolution, skin))
+                    pack_map.append(f"image {index} skin {skin} at {resolution}\t{start}\t{start + len(data)}\t{number}")
+                continue
             with open(source, "rb") as f:
                 data = f.read()
             section += bytes(-len(section) % ALIGNMENT)
-            if is_factory_file:
+            if kind == "blobs":
+                blobs.append((pack_path, len(pack) + len(section), len(data)))
+            if kind == "files":
                 if not holds_files:
                     fail(f"section '{name}' holds no factory files, but lists {pack_path}")
                 rows.append((pack_path, len(data), number, len(section)))
@@ -139,6 +237,21 @@ def main():
                   ", ".join("1" if holds else "0" for (_, holds, _) in sections) + "};")
     tables.append(f"const uint32_t resPackSectionCount = {count};")
     tables.append(f"const uint64_t resPackSize = 0x{len(pack):x}u;")
+    for pack_path, offset, size in blobs:
+        tables.append(f"extern const uint64_t resPack{camel_stem(pack_path)}Offset = 0x{offset:x}u;")
+        tables.append(f"extern const uint64_t resPack{camel_stem(pack_path)}Size = 0x{size:x}u;")
+    tables.append("")
+    tables.append("// The skin image table: picture, pack start and end, minimum UI scale, resolution, skin.")
+    tables.append("const SkinImageRow skinImagePackRows[] = {")
+    tables += [f"    {{{i}u, 0x{a:x}u, 0x{b:x}u, {m}, {r}, {k}}}," for (i, a, b, m, r, k) in image_rows]
+    tables.append("    {0, 0, 0, 0, 0, 0},")
+    tables.append("};")
+    tables.append(f"const uint32_t skinImagePackRowCount = {len(image_rows)};")
+    tables.append("const SkinImageDesignSize skinImagePackSizes[] = {")
+    tables += [f"    {{{i}u, {w}, {h}}}," for (i, w, h) in image_sizes]
+    tables.append("    {0, 0, 0},")
+    tables.append("};")
+    tables.append(f"const uint32_t skinImagePackSizeCount = {len(image_sizes)};")
     tables.append("")
     tables += [f'extern "C" const uint8_t resPackSection{n}[];' for n in range(count)]
     tables.append("// Where each section lies in the program image.")

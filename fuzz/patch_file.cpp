@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes to the patch loader: whatever it is given, a load leaves the patch with its
+// parameters in [0, 1], a terminated name and a sample, and moves the stream only on success.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/instance.h"
+#include "runtime/patch.h"
+#include "runtime/patch_recent.h"
+
+namespace {
+
+MyPlugin *Instance() {
+  static MyPlugin *plugin = [] {
+    MyPlugin *created = (MyPlugin *)calloc(1, sizeof(MyPlugin));
+    PluginInitialise(created);
+    return created;
+  }();
+  return plugin;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  MyPlugin *plugin = Instance();
+  MemoryStream stream = {data, 0, size};
+  bool loaded = PatchLoadFromBuffer(plugin, &stream);
+  if (!loaded && stream.position != 0) abort();
+  if (loaded && stream.position != PATCH_IMAGE_SIZE + PATCH_SAMPLE_REFERENCE_SIZE) abort();
+  if (memchr(plugin->patch.name, 0, PATCH_NAME_SIZE) == nullptr) abort();
+  for (int i = 0; i < PARAMETER_COUNT; i++) {
+    float value = plugin->synth.liveParameters[i];
+    if (!(value >= 0.0f && value <= 1.0f)) abort();
+  }
+  if (!plugin->synth.sampleReference) abort();
+  if (!PatchLoadRecent(plugin, 1)) abort();
+  return 0;
+}

@@ -1,0 +1,89 @@
+// EditorState: the editor's record inside MyPlugin, and the records it holds that the element tree,
+// the popup pages and the displays share. Fields are added by the modules that own them; every field
+// is zero when the instance is made, and UIElementTreeInitialise sets up the element lists.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/wide_string.h"
+#include "ui/bitmap.h"
+#include "ui/element.h"
+
+struct MyPlugin;
+
+// One of the 32 areas of the definition's "preview_configuration" lines.
+struct PreviewConfiguration {
+  int32_t x, y, width, height;
+  uint8_t page;
+  const uint32_t *colour;  // a palette entry, or null
+};
+constexpr int32_t UI_PREVIEW_COUNT = 32;
+
+// One popup page: its definition section (or null), a builder that adds elements in code after the
+// section is read, and a draw function that paints under the popup's elements.
+struct PageDescriptor {
+  const char *section;
+  uint64_t codeBuilt;
+  void (*build)(EditorState *editor);
+  void (*draw)(MyPlugin *ui, float *liveParameters, EditorState *editor);
+};
+
+// The "remove" area of the modulation-destination picker, 20 units high.
+struct UIRemoveArea {
+  int32_t x, y, width;
+};
+
+struct EditorState {
+  uint8_t initialised;
+  uint8_t menuSeparator;
+  int32_t voicesActive;
+  void *fftPlan;
+  uint8_t nameShown;
+  int32_t resetParameter;
+  float resetValue;
+  WideChar *userFolders[3];
+
+  Bitmap canvas;  // pixels owned by the platform window
+  uint8_t dirty;
+  UIElement *textClip;  // labels clip their text to it
+  PreviewConfiguration previews[UI_PREVIEW_COUNT];
+  float backingScaleFactor;
+  int32_t currentPage;  // 0 main, 1 effects
+  uint32_t tabSelection;
+  UIElement *hovered, *focused, *savedFocus, *keyStepped;
+  uint8_t fileDragActive;
+
+  // A definition parse: the section wanted and where its elements go.
+  const char *buildSection;
+  UIElementList *target;
+  UIElementList *buildList;  // the list the parse started in: closings never climb above it
+  // The three roots (tutorial overlay, popup, main page) and their child lists.
+  UIElementList rootList;
+  UIElementList *tutorialList;
+  UIElementList *popupList;
+  UIElementList *mainList;
+  const PageDescriptor *popup;
+  int32_t popupId;
+
+  UIRemoveArea pickerRemoveArea;
+  int32_t pickerParameter;  // -1 while the modulation-destination picker is closed
+  UIElement *pickerElement;
+
+  int32_t dragOriginX, dragOriginY;  // pixels
+  int32_t pressX, pressY;            // pixels
+  float dragStartX, dragStartY;
+  UIElement *dragged, *pressed;
+  int32_t scrollGrabOffset;  // units
+  WideChar *backgroundJobText;
+
+  // The UI definition text that sections are parsed from (read in place, not owned), and the
+  // instance that holds this record (handed to the editor hook).
+  const char *definition;
+  uint64_t definitionLength;
+  MyPlugin *ui;
+};
+
+// Makes the three root elements with their child lists; false (and nothing made) without memory.
+bool UIElementTreeInitialise(EditorState *editor, MyPlugin *ui);
+// Destroys every element of the three roots and the roots themselves.
+void UIElementTreeDestroy(EditorState *editor);

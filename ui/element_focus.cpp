@@ -1,0 +1,110 @@
+// Keyboard focus: Tab and F6 traversal in document order, and the keys sent to the focused element
+// (ui/element.h).
+#include "engine/instance.h"
+#include "ui/editor_state.h"
+#include "ui/element.h"
+#include "ui/element_handlers.h"
+
+namespace {
+
+bool Enterable(SynthInstance *synth, EditorState *editor, UIElement *element) {
+  return !(element->flags & UI_ELEMENT_NO_HIT) && UIElementIsVisible(synth, editor, element);
+}
+
+UIElement *FirstOf(UIElementList *list, bool forward) {
+  if (!list || !list->count) return nullptr;
+  return list->items[forward ? 0 : list->count - 1];
+}
+
+// The element after (or before) `element` in the walk, wrapping from the end of the roots to their start.
+UIElement *Step(SynthInstance *synth, EditorState *editor, UIElement *element, bool forward) {
+  if (Enterable(synth, editor, element)) {
+    if (UIElement *child = FirstOf(element->children, forward)) return child;
+  }
+  for (UIElement *at = element; at;) {
+    UIElementList *list = at->parent;
+    if (!list) break;
+    uint64_t index = 0;
+    while (index < list->count && list->items[index] != at) index++;
+    if (index == list->count) break;
+    if (forward && index + 1 < list->count) return list->items[index + 1];
+    if (!forward && index > 0) return list->items[index - 1];
+    if (!list->owner) break;
+    at = list->owner;
+  }
+  return FirstOf(&editor->rootList, forward);
+}
+
+uint64_t CountElements(UIElementList *list) {
+  if (!list) return 0;
+  uint64_t count = list->count;
+  for (uint64_t i = 0; i < list->count; i++) count += CountElements(list->items[i]->children);
+  return count;
+}
+
+// Whether the walk can reach the element again: no ancestor hides it or keeps the pointer out.
+bool Reachable(SynthInstance *synth, EditorState *editor, UIElement *element) {
+  for (UIElementList *list = element->parent; list && list->owner; list = list->owner->parent) {
+    if (!Enterable(synth, editor, list->owner)) return false;
+  }
+  return element->parent != nullptr;
+}
+
+bool StopsTraversal(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIElement *element, bool groups) {
+  if (groups) return element->handler == WidgetHighContrastGroupMessage;
+  int32_t role = 0;
+  UIElementSend(synth, editor, ui, element, UI_MSG_ROLE, &role);
+  return role >= UI_ROLE_DIAL && role <= UI_ROLE_LINK;
+}
+
+void MoveFocus(MyPlugin *ui, bool forward, bool groups) {
+  EditorState *editor = &ui->editor;
+  SynthInstance *synth = &ui->synth;
+  UIElement *start = editor->focused;
+  // A focus inside a hidden subtree would never be met again: the walk then starts as with no focus.
+  if (start && !Reachable(synth, editor, start)) start = nullptr;
+  bool hadFocus = start != nullptr;
+  if (!start) start = FirstOf(&editor->rootList, true);
+  if (!start) return;
+  // Every element is met at most once per round, so the walk ends even if the tree changes under it.
+  uint64_t limit = CountElements(&editor->rootList) + 1;
+  UIElement *at = start;
+  for (uint64_t steps = 0; steps < limit; steps++) {
+    at = Step(synth, editor, at, forward);
+    if (!at || at == start) break;
+    if (!Enterable(synth, editor, at)) continue;
+    if (StopsTraversal(synth, editor, ui, at, groups)) {
+      UIFocusSetElement(editor, at);
+      return;
+    }
+  }
+  // Back at the start: a focus that could not be reached is dropped rather than kept out of sight.
+  UIFocusSetElement(editor, hadFocus ? start : nullptr);
+}
+
+}  // namespace
+
+void UIFocusSetElement(EditorState *editor, UIElement *element) {
+  if (editor->focused == element) return;
+  if (editor->focused) editor->focused->flags &= ~UI_ELEMENT_PRESSED;
+  editor->keyStepped = nullptr;
+  editor->focused = element;
+}
+
+void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
+  EditorState *editor = &ui->editor;
+  switch (command) {
+    case UI_MSG_FOCUS_NEXT: MoveFocus(ui, true, false); break;
+    case UI_MSG_FOCUS_PREVIOUS: MoveFocus(ui, false, false); break;
+    case UI_MSG_FOCUS_NEXT_GROUP: MoveFocus(ui, true, true); break;
+    case UI_MSG_FOCUS_PREVIOUS_GROUP: MoveFocus(ui, false, true); break;
+    case UI_MSG_KEY_DOWN:
+    case UI_MSG_KEY_UP:
+    case UI_MSG_STEP_UP:
+    case UI_MSG_STEP_DOWN:
+      if (editor->focused) UIElementSend(&ui->synth, editor, ui, editor->focused, command, nullptr);
+      break;
+    case UI_MSG_ESCAPE: EditorShowPopup(editor, 0); break;
+    default: break;
+  }
+}
