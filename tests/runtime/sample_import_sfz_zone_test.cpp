@@ -38,7 +38,7 @@ class SFZZoneTest : public testing::Test {
   std::string Inside(const std::string &name) const { return instrument.File("inside/" + name); }
 
   void Tone(const std::string &name, int frames = 1000) {
-    ASSERT_TRUE(SoxRun("-n -r 44100 -c 1 -b 16 -t wavpcm " + Inside(name) + " synth " + std::to_string(frames) +
+    ASSERT_TRUE(SoxRun("-r 44100 -n -c 1 -b 16 -t wavpcm " + Inside(name) + " synth " + std::to_string(frames) +
                        "s sine 440 vol 0.5"));
   }
 

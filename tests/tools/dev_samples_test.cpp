@@ -56,3 +56,24 @@ TEST(DevSamples, ImportListAndRefuse) {
   EXPECT_EQ(pack.out.substr(pack.out.rfind('\n', pack.out.size() - 2) + 1).substr(0, 16), "store/index.ini\t")
       << "the index is the last row";
 }
+
+TEST(DevSamples, ImportsAnSFZInstrumentBesideItsSamples) {
+  TempFolder folder, library;
+  ASSERT_TRUE(SoxRun("-n -r 44100 -c 1 -b 16 -t wavpcm " + folder.File("low.wav") + " synth 0.1 sine 220"));
+  ASSERT_TRUE(SoxRun("-n -r 44100 -c 1 -b 16 -t wavpcm " + folder.File("high.wav") + " synth 0.1 sine 880"));
+  folder.Write("Keys.sfz", "<region> sample=low.wav hikey=59\n<region> sample=high.wav lokey=60\n");
+
+  DevRun imported = Dev(folder, "sample-import " + folder.File("Keys.sfz") + " --library " + library.path);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  ASSERT_EQ(imported.out.size(), 17u);
+  DevRun list = Dev(folder, "sample-list --library " + library.path);
+  EXPECT_NE(list.out.find(imported.out.substr(0, 16) + "\t1\t0\tKeys\n"), std::string::npos) << list.out;
+
+  folder.Write("Broken.sfz", "<region> sample=missing.wav\n");
+  DevRun refused = Dev(folder, "sample-import " + folder.File("Broken.sfz") + " --library " + library.path);
+  EXPECT_EQ(refused.status, 1);
+  // The import script logs each region on standard error first; the refusal is the last line.
+  const std::string refusal = "tamsine-dev: A wave file referenced in the sfz file could not be loaded.\n";
+  ASSERT_GE(refused.err.size(), refusal.size());
+  EXPECT_EQ(refused.err.substr(refused.err.size() - refusal.size()), refusal) << refused.err;
+}
