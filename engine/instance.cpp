@@ -11,6 +11,7 @@
 #include "host/platform.h"
 #include "runtime/patch.h"
 #include "runtime/patch_recent.h"
+#include "runtime/sample_database.h"
 #include "runtime/settings.h"
 
 PluginSettings pluginSettings;
@@ -66,10 +67,12 @@ void ProgramInitialise() {
   srand((unsigned)time(nullptr));
   ResPackLoad();
   pthread_mutex_init(&parameterMutex, nullptr);
+  SampleDatabaseLoad();
 }
 
 void ProgramDestroy() {
   pthread_mutex_destroy(&parameterMutex);
+  SampleDatabaseFree();
   ResPackUnload();
 }
 
