@@ -72,7 +72,7 @@ const char *SampleImportSFZ(const uint8_t *bytes, uint64_t length, int rootKey, 
   static const ScriptHostFunction functions[] = {SFZHostGetDataToImport, SFZHostSetErrorMessage,
                                                  SFZHostImportSampleZone, SFZHostIsSamplePresent,
                                                  SFZHostGetFirstSubFolder};
-  // Paths from the script are appended to the folder as they are, so it must end in '/'.
+  // Resolved paths are appended to the folder without a separator, so it must end in '/'.
   size_t folderLength = sfzFolder ? WideStringLength(sfzFolder) : 0;
   WideChar *folder = (WideChar *)malloc((folderLength + 2) * sizeof(WideChar));
   if (!folder) return kImportSFZFormat;

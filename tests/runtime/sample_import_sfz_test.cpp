@@ -93,8 +93,8 @@ class SFZImportTest : public SampleLibraryTest {
                        std::to_string(frames) + "s sine 440 vol " + std::to_string(level)));
   }
 
-  std::string Import(const std::string &sfz, int root = 60) {
-    WidePointer folder = Wide(instrument.path + "/");
+  std::string Import(const std::string &sfz, int root = 60, const char *folderEnd = "/") {
+    WidePointer folder = Wide(instrument.path + folderEnd);
     identifier = 0;
     const char *message = SampleDatabaseImport((const uint8_t *)sfz.data(), sfz.size(), Wide("Piano").get(), root, 0,
                                                kSampleResourceSample, &identifier, false, true, folder.get());
@@ -196,8 +196,9 @@ TEST_F(SFZImportTest, TheIdentifierIsTheHashOfTheRootKeyAndEveryByteWritten) {
   EXPECT_TRUE(SampleFileParse(&loaded, (const uint8_t *)stored.data(), stored.size())) << "the engine plays it";
   EXPECT_EQ(loaded.count, 2u);
   SampleDataFree(&loaded);
-  EXPECT_EQ(Import("<region> sample=a.wav key=64\n<region> sample=b.wav\n", 62),
-            "The sample has already been imported into the library.");
+  EXPECT_EQ(Import("<region> sample=a.wav key=64\n<region> sample=b.wav\n", 62, ""),
+            "The sample has already been imported into the library.")
+      << "the same instrument, its folder given without the final '/'";
 }
 
 TEST_F(SFZImportTest, RefusedInstrumentsStoreNothing) {

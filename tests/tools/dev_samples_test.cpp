@@ -27,7 +27,7 @@ DevRun Dev(const TempFolder &folder, const std::string &arguments) {
 
 TEST(DevSamples, ImportListAndRefuse) {
   TempFolder folder, library;
-  std::string wav = "'" + folder.File("Soft Bell.wav") + "'";
+  std::string wav = std::string("'").append(folder.File("Soft Bell.wav")).append("'");
   ASSERT_TRUE(SoxRun("-n -r 44100 -c 2 -b 16 -t wavpcm " + wav + " synth 0.3 sine 500"));
 
   DevRun imported = Dev(folder, "sample-import " + wav + " --library " + library.path + " --root 64 --subcategory 3");
