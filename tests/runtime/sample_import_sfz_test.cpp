@@ -181,6 +181,17 @@ TEST_F(SFZImportTest, SamplePathsAreFoundWhereTheyLie) {
   }
 }
 
+TEST_F(SFZImportTest, EachRegionIsLoggedWithTheSampleAsWritten) {
+  Tone("Samples/Piano/C4.wav", 600, 0.5);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Import("<control> default_path=Samples\\Piano\n<region> sample=C4.wav lokey=50 hikey=70 hivel=99 volume=-6\n"
+                   "<region> sample=a.wav\n"),
+            "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Importing 'C4.wav' with volume '-6.000000' for keys '50->70' for velocities '1->99'\033[0;m\n"
+            "Importing 'a.wav' with volume '0.000000' for keys '0->127' for velocities '1->127'\033[0;m\n");
+}
+
 TEST_F(SFZImportTest, TheIdentifierIsTheHashOfTheRootKeyAndEveryByteWritten) {
   ASSERT_EQ(Import("<region> sample=a.wav key=64\n<region> sample=b.wav\n", 62), "");
   char name[24];
