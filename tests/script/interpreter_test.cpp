@@ -100,6 +100,8 @@ const LogCase kLogCases[] = {
     {"InitialiseRunsBeforeStart", "void Initialise() { Log(\"init\"); } void Start() { Log(\"start\"); }",
      "init|start"},
     {"RandomIntFixedRange", "void Start() { Log(\"%RandomInt(5, 5)% %RandomInt(-2, -2)%\"); }", "5 -2"},
+    {"UUIDsDiffer", "void Start() { str a = UUIDGenerate(); str b = UUIDGenerate(); assert a != b; Log(\"%a:len()%\"); }",
+     "36"},
     {"BaseLibrary", "void Start() { str h = \"hello\"; str l = \"ll\"; Log(\"%StringContains(h, l)%\"); }",
      "true"},
 };
@@ -192,6 +194,9 @@ const ErrorCase kErrorCases[] = {
      "No tasks can run if this task (ID 1) starts waiting.\n>> void A() { int[] w = [gb]; await w; }\nBack trace:\n"
      "\t__input__:2 in A\nAll tasks:\n\t2 blocks 1\n\t\t__input__:3 in B\n\t1 blocks 0, 2\n\t\t__input__:2 in A\n"
      "\t0 blocks \n\t\t__input__:5 in Start\n", 2},
+    {"DeadlockWhenATaskEnds", "void A() {}\nvoid Start() {\n  int a = A:async(); int[] none = []; await none;\n}\n",
+     "No tasks can run if this task (ID 1) starts waiting.\nBack trace:\nAll tasks:\n\t0 blocks \n"
+     "\t\t__input__:3 in Start\n", 0},
 };
 
 class ScriptRuntimeErrors : public testing::TestWithParam<ErrorCase> {};
@@ -243,10 +248,13 @@ TEST(ScriptRuntime, RunawayAllocationStopsAtTheHeapBudget) {
                             false, limits);
   EXPECT_TRUE(run.failed);
   EXPECT_NE(run.output.find("The script ran out of memory.\n"), std::string::npos);
-  // Growing lists are counted as well.
-  run = RunScript("void Start() { int[] l = []; while true { l:add(1); } }\n", {}, {}, false, limits);
-  EXPECT_TRUE(run.failed);
-  EXPECT_NE(run.output.find("The script ran out of memory.\n"), std::string::npos);
+  // Growing lists and tasks never awaited are counted as well.
+  for (const char *source : {"void Start() { int[] l = []; while true { l:add(1); } }\n",
+                             "void T() {}\nvoid Start() { while true { int t = T:async(); } }\n"}) {
+    run = RunScript(source, {}, {}, false, limits);
+    EXPECT_TRUE(run.failed);
+    EXPECT_NE(run.output.find("The script ran out of memory.\n"), std::string::npos) << source;
+  }
 }
 
 // A chain of 200000 appends is a rope as deep as it is long, and a linked chain of structs as deep:
