@@ -1,18 +1,12 @@
 // Compiles and runs arbitrary bytes as a script with small budgets, and evaluates them as a formula.
+// Diagnostics and logged lines are expected for almost every input; run with -close_fd_mask=2.
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 
 #include <string>
 
 #include "script/formula.h"
 #include "script/host.h"
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // Diagnostics and logged lines are expected for almost every input.
-  if (!freopen("/dev/null", "w", stderr)) return 0;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text((const char *)data, size);

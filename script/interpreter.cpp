@@ -76,6 +76,12 @@ bool EnsureLocals(ExecutionContext *c, ScriptTask *t, uint32_t extra) {
     return false;
   }
   uint32_t capacity = (uint32_t)(needed * 2 < 64 ? 64 : needed * 2);
+  // Local slots count against the run's memory like heap objects (9 bytes a slot).
+  uint64_t added = (uint64_t)(capacity - t->localCapacity) * 9;
+  if (added > c->heapByteLimit - c->heapBytes) {
+    ScriptHeapOutOfMemory(c);
+    return false;
+  }
   uint64_t *values = (uint64_t *)realloc(t->locals, capacity * sizeof(uint64_t));
   if (values) t->locals = values;
   uint8_t *flags = (uint8_t *)realloc(t->localsManaged, capacity);
@@ -85,6 +91,7 @@ bool EnsureLocals(ExecutionContext *c, ScriptTask *t, uint32_t extra) {
     return false;
   }
   t->localCapacity = capacity;
+  c->heapBytes += added;
   return true;
 }
 
@@ -909,12 +916,13 @@ int Async(Machine &m) {
   ScriptTask *t = m.t;
   ExecutionContext *c = m.c;
   CHECK(t->stackCount >= 1 && TopManaged(t, 0) && Top(t, 0) < c->heapCount);
-  ScriptTask *task = ScriptTaskCreate(c, ++c->lastTaskID);
+  ScriptTask *task = sizeof(ScriptTask) <= c->heapByteLimit - c->heapBytes ? ScriptTaskCreate(c, ++c->lastTaskID) : nullptr;
   if (!task) {
     ScriptHeapOutOfMemory(c);
     return FAILED;
   }
   task->async = 1;
+  c->heapBytes += sizeof(ScriptTask);  // a task counts against the run's memory; returned when it ends
   Push(task, kTaskStartMarker, 0);
   Push(task, Top(t, 0), 1);
   task->nextReady = c->readyTasks;

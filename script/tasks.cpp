@@ -57,6 +57,8 @@ void ScriptTaskDestroy(ExecutionContext *context, ScriptTask *task) {
     waiter->waitingOnCount = kept;
   }
   if (context->currentTask == task) context->currentTask = nullptr;
+  uint64_t owned = (uint64_t)task->localCapacity * 9 + (task->async ? sizeof(ScriptTask) : 0);
+  context->heapBytes -= owned < context->heapBytes ? owned : context->heapBytes;
   FreeTask(task);
 }
 

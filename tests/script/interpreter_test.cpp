@@ -100,6 +100,8 @@ const LogCase kLogCases[] = {
     {"InitialiseRunsBeforeStart", "void Initialise() { Log(\"init\"); } void Start() { Log(\"start\"); }",
      "init|start"},
     {"RandomIntFixedRange", "void Start() { Log(\"%RandomInt(5, 5)% %RandomInt(-2, -2)%\"); }", "5 -2"},
+    {"UUIDsDiffer", "void Start() { str a = UUIDGenerate(); str b = UUIDGenerate(); assert a != b; Log(\"%a:len()%\"); }",
+     "36"},
     {"BaseLibrary", "void Start() { str h = \"hello\"; str l = \"ll\"; Log(\"%StringContains(h, l)%\"); }",
      "true"},
 };
@@ -243,10 +245,13 @@ TEST(ScriptRuntime, RunawayAllocationStopsAtTheHeapBudget) {
                             false, limits);
   EXPECT_TRUE(run.failed);
   EXPECT_NE(run.output.find("The script ran out of memory.\n"), std::string::npos);
-  // Growing lists are counted as well.
-  run = RunScript("void Start() { int[] l = []; while true { l:add(1); } }\n", {}, {}, false, limits);
-  EXPECT_TRUE(run.failed);
-  EXPECT_NE(run.output.find("The script ran out of memory.\n"), std::string::npos);
+  // Growing lists and tasks never awaited are counted as well.
+  for (const char *source : {"void Start() { int[] l = []; while true { l:add(1); } }\n",
+                             "void T() {}\nvoid Start() { while true { int t = T:async(); } }\n"}) {
+    run = RunScript(source, {}, {}, false, limits);
+    EXPECT_TRUE(run.failed);
+    EXPECT_NE(run.output.find("The script ran out of memory.\n"), std::string::npos) << source;
+  }
 }
 
 // A chain of 200000 appends is a rope as deep as it is long, and a linked chain of structs as deep:
