@@ -11,6 +11,7 @@
 #include "host/platform.h"
 #include "runtime/patch.h"
 #include "runtime/patch_recent.h"
+#include "runtime/sample_database.h"
 #include "runtime/settings.h"
 #include "resources/pack_locations.h"
 #include "ui/skin.h"
@@ -61,12 +62,14 @@ void ProgramInitialise() {
   UIFontSetPack(ResPack(resPackFontOffset), resPackFontSize);
   PaletteLoad();
   pthread_mutex_init(&parameterMutex, nullptr);
+  SampleDatabaseLoad();
 }
 
 void ProgramDestroy() {
   pthread_mutex_destroy(&parameterMutex);
   SkinImagesFree();
   UIFontClearPack();
+  SampleDatabaseFree();
   ResPackUnload();
 }
 

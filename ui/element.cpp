@@ -99,7 +99,9 @@ UIElement *UIElementFindAt(UIElementList *list, int32_t x, int32_t y, EditorStat
     UIElement *element = list->items[i];
     if (!element || (element->flags & UI_ELEMENT_NO_HIT) || !UIElementIsVisible(synth, editor, element)) continue;
     if (UIElement *child = UIElementFindAt(element->children, x, y, editor, synth)) return child;
-    if (element->x <= x && x - element->x < element->width && element->y <= y && y - element->y < element->height) {
+    // In 64 bits: definitions may place elements anywhere in the 32-bit range.
+    if (element->x <= x && (int64_t)x - element->x < element->width && element->y <= y &&
+        (int64_t)y - element->y < element->height) {
       return element;
     }
   }

@@ -137,7 +137,9 @@ SkinImage *SkinImageGet(uint32_t index);
 // Frame `frame` of a strip (the first frame of dial strips is 10, of slider strips 0); null outside it.
 SkinImage *SkinImageStripFrame(uint32_t strip, int32_t frame);
 
-// Reads "UIRefresh", "UIScale" and "UISkin", each clamped to its range, into the state above.
+// Reads "UIRefresh", "UIScale" and "UISkin" into the state above: 0 or absent gives 50 ms, 100 % and
+// the classic skin; the refresh is clamped to 1-1000 ms and the scale to 100-300 % (the largest
+// resolution stored) before anything is sized from them. On macOS S and O are always 100.
 void UISettingsRead();
 void PaletteLoad();
 void UISetSkin(int32_t skin);

@@ -125,6 +125,15 @@ TEST(DisplayKinds, TimeFromSecondsInvertsTheTimeScale) {
   EXPECT_EQ(DisplayKindTimeFromSeconds(0.0 / 0.0), 0.0f);
 }
 
+TEST(DisplayKinds, TypedTimesAreFormulasInSeconds) {
+  const std::pair<const char *, float> cases[] = {
+      {"100", 1.0f}, {"1", 0.5f}, {"0.5 + 0.5", 0.5f}, {"-3", 0.0f}, {"((", 0.0f}, {"", 0.0f},
+  };
+  for (auto &[text, expected] : cases) {
+    EXPECT_FLOAT_EQ(displayKinds[DISPLAY_KIND_TIME].parse(nullptr, text), expected) << "'" << text << "'";
+  }
+}
+
 TEST(ParameterTable, RowsAreConsistent) {
   int descriptions = 0;
   for (int i = 0; i < PARAMETER_COUNT; i++) {

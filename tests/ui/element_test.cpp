@@ -193,6 +193,10 @@ TEST_F(ElementHit, HitsInUnitsAtSeveralScales) {
   EXPECT_EQ(UIElementFindAtRoot(175, 175, editor, synth), nullptr);
   popup->page = 1;
   EXPECT_EQ(UIElementFindAtRoot(105, 105, editor, synth), nullptr);
+  // Positions at the ends of the 32-bit range compare without overflowing.
+  UIElement *far = Add(editor->mainList, INT32_MIN + 1, 0, 10, 10, RecordingMessage);
+  EXPECT_EQ(UIElementFindAtRoot(INT32_MAX, 5, editor, synth), nullptr);
+  EXPECT_EQ(UIElementFindAtRoot(INT32_MIN + 5, 5, editor, synth), far);
 }
 
 TEST_F(ElementHit, CaptureGoesToTheDraggedThenThePressedElement) {

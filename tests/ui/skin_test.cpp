@@ -280,3 +280,15 @@ TEST_F(SkinFixture, TheResourcePackServesThePagesAtEveryScale) {
   EXPECT_EQ(SkinImageStripFrame(SKIN_DialSmallUniModLayer, 90), SkinImageGet(SKIN_Slider - 1));
   EXPECT_EQ(SkinImageStripFrame(SKIN_DialSmallUniModLayer, 9), nullptr);
 }
+
+TEST_F(SkinFixture, ChangingTheSkinAndRefreshStoresThemAndTellsEveryWindow) {
+  uiScale = 150;
+  UISetSkin(SKIN_GRAY);
+  EXPECT_EQ(SettingsGetInteger(kSettingUISkin), SKIN_GRAY);
+  EXPECT_EQ(SettingsGetInteger(kSettingUIScale), 150);
+  EXPECT_TRUE(SkinImageGet(SKIN_PageMain)->grey);
+  UISetRefresh(200);
+  EXPECT_EQ(SettingsGetInteger(kSettingUIRefresh), 200);
+  EXPECT_DOUBLE_EQ(UIGetRefreshInterval(), 0.2);
+  uiRefreshMilliseconds = 50;
+}
