@@ -80,26 +80,22 @@ void MarkValues(ExecutionContext *context, uint32_t *count, const uint64_t *valu
   }
 }
 
-// The mark stack holds each slot at most once, so one entry per slot is enough.
-bool EnsureMarkStack(ExecutionContext *context) {
-  uint32_t *stack = (uint32_t *)realloc(context->markStack, context->heapCount * sizeof(uint32_t));
-  if (!stack) return false;
-  context->markStack = stack;
-  return true;
-}
-
 bool Grow(ExecutionContext *context) {
   uint32_t old = context->heapCount;
   if (old >= 0x40000000u) return false;
   uint64_t added = (uint64_t)old * sizeof(HeapEntry);
   if (context->heapBytes + added > context->heapByteLimit) return false;
+  // The mark stack holds each slot at most once, so one entry per slot is enough; it grows first so
+  // that it is never shorter than the slot array.
+  uint32_t *stack = (uint32_t *)realloc(context->markStack, 2 * (size_t)old * sizeof(uint32_t));
+  if (!stack) return false;
+  context->markStack = stack;
   HeapEntry *heap = (HeapEntry *)realloc(context->heap, 2 * (size_t)old * sizeof(HeapEntry));
   if (!heap) return false;
   context->heap = heap;
   context->heapCount = old * 2;
   context->heapBytes += added;
   memset(heap + old, 0, old * sizeof(HeapEntry));
-  if (!EnsureMarkStack(context)) return false;
   // The new slots go after whatever is free already, in ascending order.
   uint32_t *link = &context->heapFreeHead;
   while (*link) link = (uint32_t *)&context->heap[*link].word;

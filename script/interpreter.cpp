@@ -862,7 +862,15 @@ int EndTask(Machine &m, uint32_t *ip, uint32_t *frameBase) {
   }
   if (!c->readyTasks) {
     if (c->allTasks == ended && !ended->nextTask) return MALFORMED;  // the main task cannot end here
+    // The ended task is named but no longer listed among the tasks.
+    for (ScriptTask **link = &c->allTasks; *link; link = &(*link)->nextTask) {
+      if (*link == ended) {
+        *link = ended->nextTask;
+        break;
+      }
+    }
     DeadlockReport(m, ended->id);
+    ScriptTaskDestroy(c, ended);
     return FAILED;
   }
   ScriptTaskDestroy(c, ended);
@@ -999,7 +1007,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
     switch (op) {
       case OP_STRING: {
         uint32_t n;
-        CHECK(ReadU32(code, length, &ip, &n) && ip + n <= length);
+        CHECK(ReadU32(code, length, &ip, &n) && (uint64_t)ip + n <= length);
         if (t->stackCount >= t->stackLimit) FAIL("Stack overflow.\n");
         uint32_t slot = ScriptStringCreate(c, (const char *)code + ip, n);
         if (!slot) return FAILED;

@@ -194,6 +194,9 @@ const ErrorCase kErrorCases[] = {
      "No tasks can run if this task (ID 1) starts waiting.\n>> void A() { int[] w = [gb]; await w; }\nBack trace:\n"
      "\t__input__:2 in A\nAll tasks:\n\t2 blocks 1\n\t\t__input__:3 in B\n\t1 blocks 0, 2\n\t\t__input__:2 in A\n"
      "\t0 blocks \n\t\t__input__:5 in Start\n", 2},
+    {"DeadlockWhenATaskEnds", "void A() {}\nvoid Start() {\n  int a = A:async(); int[] none = []; await none;\n}\n",
+     "No tasks can run if this task (ID 1) starts waiting.\nBack trace:\nAll tasks:\n\t0 blocks \n"
+     "\t\t__input__:3 in Start\n", 0},
 };
 
 class ScriptRuntimeErrors : public testing::TestWithParam<ErrorCase> {};
