@@ -31,9 +31,10 @@ void AddLine(FunctionBuilder *b, const ASTNode *node) {
   b->lines[b->lineCount++] = {b->module, (int32_t)b->length, node->token.line, b->function};
 }
 
-// An instruction; every one that can stop the run gets a line entry first.
+// An instruction; every one that can stop the run gets a line entry first (jumps too: a taken jump
+// spends the run's instruction budget).
 void Op(FunctionBuilder *b, uint8_t opcode, const ASTNode *node) {
-  if (opcode != OP_JUMP && opcode != OP_DROP_LOCALS && node) AddLine(b, node);
+  if (opcode != OP_DROP_LOCALS && node) AddLine(b, node);
   Emit8(b, opcode);
 }
 

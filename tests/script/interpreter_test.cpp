@@ -237,9 +237,10 @@ TEST(ScriptRuntime, UnfinishedTaskFailsTheRun) {
 
 TEST(ScriptRuntime, EndlessLoopStopsAtTheInstructionBudget) {
   ScriptRunLimits limits = {100000, kScriptDefaultLimits.heapBytes};
-  RunResult run = RunScript("void Start() { while true {} }\n", {}, {}, false, limits);
+  RunResult run = RunScript("void Start() {\n  while true {}\n}\n", {}, {}, false, limits);
   EXPECT_TRUE(run.failed);
   EXPECT_NE(run.output.find("The script ran for too long.\n"), std::string::npos);
+  EXPECT_NE(run.output.find("Runtime error on line 2 of"), std::string::npos) << run.output;
 }
 
 TEST(ScriptRuntime, RunawayAllocationStopsAtTheHeapBudget) {
