@@ -144,7 +144,7 @@ bool SampleSFZImportZone(const char *path, size_t pathLength, float minimumVeloc
   ZonePutFloat(record + 24, minimumVelocity);
   ZonePutFloat(record + 28, maximumVelocity);
   ZonePut32(record + 48, disablePitchKeyTrack ? 1 : 0);
-  ZonePutFloat(record + 52, (float)((rootNote - 60) * 100));
+  ZonePutFloat(record + 52, (float)(((double)rootNote - 60) * 100));  // any int64 the script gives
   if (state->written + sizeof record > kZoneImportMaximumBytes) return ZoneFail(kZoneTooLarge);
   state->runningHash = HashFNV1a64Update(record, sizeof record, state->runningHash);
   if (!FileWrite(state->importFile, record, sizeof record)) return ZoneFail(kZoneNotWritten);

@@ -203,3 +203,14 @@ TEST_F(SFZZoneTest, AShortWriteFailsWithTheDiskMessage) {
   EXPECT_STREQ(sampleSFZImport.message,
                "The sample could not be written to the library.\r\nTry checking if your drive is low on free space.");
 }
+
+TEST_F(SFZZoneTest, ExtremeNumbersFromTheScriptGiveFiniteZones) {
+  Tone("tone.wav");
+  ASSERT_TRUE(Zone("tone.wav", INT64_MAX, 1e30, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX));
+  std::string bytes = Written();
+  EXPECT_FLOAT_EQ(FloatAt(bytes, 52), (float)(((double)INT64_MAX - 60) * 100)) << "root pitch";
+  EXPECT_EQ(U32At(bytes, kSampleZoneRecordSize + 16), 1000u) << "cuts out of range are not made";
+  for (size_t i = 0; i < 1000; i++) {
+    ASSERT_LE(std::fabs(FloatAt(bytes, kSampleZoneRecordSize + 24 + 4 * i)), 0.51f) << "a gain too large is 0 dB";
+  }
+}
