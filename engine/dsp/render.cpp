@@ -34,6 +34,18 @@ bool SanitiseRates(SynthInstance *instance) {
   return true;
 }
 
+// The render parameters held to [0, 1], a NaN made 0: the live array is written from outside the
+// engine, and no value there may make a voice or an effect produce an infinity.
+void SanitiseParameters(SynthInstance *instance) {
+  for (float &value : instance->renderParameters) {
+    if (!(value >= 0.0f)) {
+      value = 0.0f;
+    } else if (value > 1.0f) {
+      value = 1.0f;
+    }
+  }
+}
+
 void WriteScope(float *phase, float increment, float (*scope)[STATUS_PICTURE_SIZE], const float *left,
                 const float *right, int frames) {
   for (int i = 0; i < frames; i++) {
@@ -122,6 +134,7 @@ int SynthRender(SynthInstance *instance, float *buffer, uint64_t frames) {
     instance->reset = 0;
   }
   SampleStoreUpdate(instance);
+  SanitiseParameters(instance);
 
   if (!SanitiseRates(instance)) {
     // Without a usable sample rate nothing can sound; the notes and voices are still kept in step.

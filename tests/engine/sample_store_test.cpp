@@ -157,6 +157,17 @@ TEST(SampleFileParse, MultiZoneFileGivesEveryZoneWithItsRecord) {
   SampleDataFree(&p.set);
 }
 
+// A sample file cut anywhere but at the end of a zone is refused.
+TEST(SampleFileParse, CutsAreRefusedExceptAtAZoneEnd) {
+  const std::string first = Record(0) + Body(48000, 0, 20, 1, 60, Ramp(20));
+  const std::string file = first + Record(-1200) + Body(22050, 5, 30, 2, 60, Ramp(60, 0.5f));
+  for (size_t length = 0; length < file.size(); length++) {
+    Parsed p = Parse(file.substr(0, length));
+    EXPECT_EQ(p.ok, length == first.size()) << "cut to " << length;
+    SampleDataFree(&p.set);
+  }
+}
+
 TEST(SampleFileParse, SamplesThatAreNotFiniteReadAsZero) {
   Parsed p = Parse(Body(48000, 0, 6, 1, 60, {0.5f, NAN, INFINITY, -0.25f, -INFINITY, 0.125f}));
   ASSERT_TRUE(p.ok);

@@ -116,6 +116,42 @@ TEST_F(PatchFileTest, AFileThatCannotBeReadIsNotLoaded) {
   EXPECT_EQ(outstandingFileHandleCount.load(), 0);
 }
 
+// A file cut anywhere is refused and changes nothing; a flipped bit in the header or the sample reference
+// is refused the same way or loads with every value in range.
+TEST_F(PatchFileTest, CutsAndHeaderBitFlipsAreRefusedOrLoadInRange) {
+  strcpy(plugin->patch.name, "Kept");
+  SetSample(kDefaultSample);
+  const std::vector<float> slot = Slot(), live = Live();
+  auto unchanged = [&] {
+    return std::string(plugin->patch.name) == "Kept" && Slot() == slot && Live() == live && Sample() == kDefaultSample;
+  };
+  const std::string good = PatchFileBuilder().Bytes();
+  for (size_t length = 0; length < good.size(); length += length < 64 || length > 16100 ? 1 : 61) {
+    ASSERT_FALSE(Load(good.substr(0, length), false)) << "cut to " << length;
+    ASSERT_TRUE(unchanged()) << "cut to " << length;
+  }
+  std::vector<size_t> bytes;
+  for (size_t i = 0; i < 16; i++) bytes.push_back(i);
+  for (size_t i = 16120; i < good.size(); i++) bytes.push_back(i);
+  for (size_t at : bytes) {
+    for (int bit = 0; bit < 8; bit++) {
+      std::string flipped = good;
+      flipped[at] ^= (char)(1 << bit);
+      if (!Load(flipped, false)) {
+        ASSERT_TRUE(unchanged()) << "byte " << at << " bit " << bit;
+        continue;
+      }
+      for (float value : Live()) ASSERT_TRUE(value >= 0.0f && value <= 1.0f) << "byte " << at << " bit " << bit;
+      ASSERT_NE(memchr(plugin->patch.name, 0, sizeof plugin->patch.name), nullptr);
+      // Back to the patch the next flip must leave alone.
+      strcpy(plugin->patch.name, "Kept");
+      memcpy(plugin->patch.values, slot.data(), sizeof plugin->patch.values);
+      memcpy(plugin->synth.liveParameters, live.data(), sizeof plugin->synth.liveParameters);
+      SetSample(kDefaultSample);
+    }
+  }
+}
+
 struct Repair {
   const char *name;
   uint64_t version;

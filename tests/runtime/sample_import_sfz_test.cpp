@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -217,6 +218,9 @@ TEST_F(SFZImportTest, RefusedInstrumentsStoreNothing) {
   TempFolder outside;
   std::string outsideTone = outside.File("tone.wav");
   ASSERT_TRUE(SoxRun("-n -r 44100 -c 1 -b 16 -t wavpcm " + outsideTone + " synth 1000s sine 440"));
+  std::string tone = instrument.Read("a.wav");
+  instrument.Write("cut.wav", tone.substr(0, tone.size() / 2));
+  instrument.Write("huge.wav", tone.substr(0, 40) + WavU32(0xFFFFFFF0) + tone.substr(44));
   const char *kNotLoaded = "A wave file referenced in the sfz file could not be loaded.";
   const char *kFormat = "The file is not in the standard SFZ format. (SC)";
   struct Case {
@@ -233,6 +237,10 @@ TEST_F(SFZImportTest, RefusedInstrumentsStoreNothing) {
       {"regions without samples", "<region> key=60\n<region> sample=\n", kFormat},
       {"only release regions", "<region> sample=a.wav trigger=release\n", kFormat},
       {"empty", "// nothing here\n", kFormat},
+      {"a cut sample", "<region> sample=a.wav\n<region> sample=cut.wav\n",
+       "The file is not in the standard WAV format. (W2)"},
+      {"a sample declaring more data than it holds", "<region> sample=a.wav\n<region> sample=huge.wav\n",
+       "The file is not encoded correctly. (W5)"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Import(c.sfz), c.message) << c.name;
@@ -240,6 +248,35 @@ TEST_F(SFZImportTest, RefusedInstrumentsStoreNothing) {
     files.erase("import.dat");
     EXPECT_EQ(files, std::set<std::string>{}) << c.name;
   }
+}
+
+// An instrument cut anywhere is refused with nothing stored, or stores a sample the loader plays.
+TEST_F(SFZImportTest, AnInstrumentCutAnywhereIsRefusedOrLoads) {
+  const std::string sfz =
+      "<control> default_path=./\n<group> lokey=0 hikey=59 ampeg_release=0.3\n"
+      "<region> sample=a.wav pitch_keycenter=48 loop_mode=loop_continuous loop_start=10 loop_end=900\n"
+      "<group> lokey=60 hikey=127\n<region> sample=b.wav pitch_keycenter=72 tune=-20 volume=-6\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (size_t length = 0; length <= sfz.size(); length++) {
+    std::string message = Import(sfz.substr(0, length));
+    std::set<std::string> files = Files();
+    files.erase("import.dat");
+    if (!message.empty()) {
+      EXPECT_EQ(files, std::set<std::string>{}) << "cut to " << length << ": " << message;
+      continue;
+    }
+    char name[24];
+    SampleFileName(identifier, name);
+    std::string bytes = library.Read(name);
+    SampleZoneSet set = {};
+    EXPECT_TRUE(SampleFileParse(&set, (const uint8_t *)bytes.data(), bytes.size())) << "cut to " << length;
+    SampleDataFree(&set);
+    for (const std::string &file : files) std::remove(library.File(file).c_str());
+    SampleDatabaseFree();
+  }
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SFZImportTest, TheScriptReportsAnInstrumentWithoutRegions) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "engine/sample_loader.h"
 #include "runtime/hash.h"
 #include "runtime/wav_decode.h"
 #include "tests/support/sample_library.h"
@@ -153,6 +155,67 @@ TEST_F(SampleImportTest, FailedImportsLeaveTheLibraryAsItWas) {
     ImportResult result = Import(c.bytes, "New");
     FileSetFaultHook(nullptr);
     EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(Stored(), before);
+  }
+}
+
+// Every cut of the file is refused; every flipped bit is refused or gives a sample the loader plays.
+// Either way nothing already in the library changes.
+TEST_F(SampleImportTest, CutsAndBitFlipsAreRefusedOrLoad) {
+  ASSERT_EQ(Import(WavRiff(WavFmt(1, 1, 44100, 16) + WavData16(WavRamp16(32))), "Kept").message, "");
+  // A small looped stereo sample as a recorder writes it: format, loop, data.
+  const std::string good = WavRiff(WavFmt(1, 2, 44100, 16) + WavSmpl(4, 30) + WavData16(WavRamp16(64)));
+  for (size_t length = 0; length < good.size(); length++) {
+    const std::map<std::string, std::string> before = Stored();
+    EXPECT_NE(Import(good.substr(0, length), "Cut").message, "") << "cut to " << length;
+    ASSERT_EQ(Stored(), before) << "cut to " << length;
+  }
+  // Flips in the sample values only change the sound; the header and chunk headers are what matter.
+  const size_t samples = good.size() - 64 * 2;
+  const std::map<std::string, std::string> before = Stored();
+  for (size_t bit = 0; bit < samples * 8; bit++) {
+    std::string flipped = good;
+    flipped[bit / 8] ^= (char)(1 << (bit % 8));
+    ImportResult result = Import(flipped, "Flip");
+    std::map<std::string, std::string> after = Stored();
+    if (!result.message.empty()) {
+      ASSERT_EQ(after, before) << "bit " << bit << ": " << result.message;
+      continue;
+    }
+    std::string name = Hex(result.identifier) + ".dat";
+    ASSERT_EQ(after.count(name), 1u) << "bit " << bit;
+    SampleZoneSet set = {};
+    EXPECT_TRUE(SampleFileParse(&set, (const uint8_t *)after[name].data(), after[name].size())) << "bit " << bit;
+    SampleDataFree(&set);
+    // Back to the library as it was, for the next flip.
+    std::remove(library.File(name).c_str());
+    library.Write("index.ini", before.at("index.ini"));
+    SampleDatabaseFree();
+  }
+}
+
+TEST_F(SampleImportTest, HugeDeclaredSizesAreRefused) {
+  const std::string fmt = WavFmt(1, 1, 44100, 16), data = WavData16(WavRamp16(64));
+  const char *encoding = "The file is not encoded correctly. (W5)";
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *message;
+  } cases[] = {
+      {"RIFF size", "RIFF" + WavU32(0xFFFFFFFF) + "WAVE" + fmt + data,
+       "The file is not in the standard WAV format. (W2)"},
+      {"format chunk size", WavRiff(std::string("fmt ") + WavU32(0xFFFFFFF0) + std::string(16, 1) + data), encoding},
+      {"data chunk size", WavRiff(fmt + "data" + WavU32(0xFFFFFFF0) + std::string(128, 1)), encoding},
+      {"loop points", WavRiff(fmt + WavSmpl(0xFFFFFFF0, 0xFFFFFFFF) + data), "The file is not encoded correctly. (W9)"},
+      {"no channels", WavRiff(WavChunk("fmt ", WavU16(1) + WavU16(0) + WavU32(44100) + WavU32(0) + WavU16(0) +
+                                                   WavU16(16)) + data),
+       "The contains an unsupported number of stereo channels.\r\nOnly mono and 2-channel stereo samples are "
+       "supported."},
+  };
+  const std::map<std::string, std::string> before = Stored();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Import(c.bytes, "Huge").message, c.message);
     EXPECT_EQ(Stored(), before);
   }
 }
