@@ -131,6 +131,7 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
   memcpy(initial, synth.synth().liveParameters, sizeof initial);
   MidiByteParser parser;
   float worst = 0.0f;
+  float rate = c.sampleRate;
 
   for (int block = 0; block < 1500; block++) {
     std::vector<uint8_t> bytes;
@@ -146,15 +147,19 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
       synth.synth().liveParameters[parameter] = value;
     }
     if (random() % 200 == 0) synth.synth().pendingReset = 1;
-    synth.synth().sampleRate = c.sampleRate;
-    synth.synth().samplesPerBeat = c.sampleRate * 60.0f / c.tempo;
+    // A device reopened at another rate, for a while.
+    static const float rates[] = {8000.0f, 44100.0f, 192000.0f, 1.0f};
+    if (c.extremeParameters && random() % 50 == 0) rate = rates[random() % 4];
+    if (random() % 50 == 0) rate = c.sampleRate;
+    synth.synth().sampleRate = rate;
+    synth.synth().samplesPerBeat = rate * 60.0f / c.tempo;
     if (c.extremeParameters && random() % 100 == 0) {
       static const float perBeat[] = {0.0f, NaN, Inf, 1.0f, 1e12f};
       synth.synth().samplesPerBeat = perBeat[random() % 5];
     }
     if (c.extremeParameters && random() % 100 == 0) {
-      static const float rates[] = {0.0f, NaN, -Inf, 1.0f, 0.5f, 1e9f};
-      synth.synth().sampleRate = rates[random() % 6];
+      static const float unusable[] = {0.0f, NaN, -Inf, 0.5f, 1e9f};
+      synth.synth().sampleRate = unusable[random() % 5];
     }
 
     static const uint64_t sizes[] = {0, 1, 2, 31, 32, 33, 64, 256, 512};
