@@ -8,6 +8,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/instance.h"
+#include "fuzz/fuzz_instance.h"
 
 namespace {
 
@@ -46,22 +47,10 @@ void Render(SynthInstance *instance, uint64_t frames) {
   }
 }
 
-float initial[PARAMETER_COUNT];
-
-MyPlugin *Instance() {
-  static MyPlugin *plugin = [] {
-    MyPlugin *created = (MyPlugin *)calloc(1, sizeof(MyPlugin));
-    PluginInitialise(created);
-    memcpy(initial, created->synth.liveParameters, sizeof initial);
-    return created;
-  }();
-  return plugin;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  MyPlugin *plugin = Instance();
+  MyPlugin *plugin = FuzzInstance();
   SynthInstance *instance = &plugin->synth;
   static const float rates[] = {44100.0f, 8000.0f, 192000.0f, 1000.0f};
   Reader in{data, size};
@@ -92,13 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Render(instance, 1);
     }
   }
-  // Keys and pedals let go, the initial patch back and a tail long enough for its release.
+  // Keys and pedals let go, the patch's own values back and a tail long enough for its release.
   for (uint8_t channel = 0; channel < 16; channel++) {
     MIDIProcessMessage(plugin, 0xb0 | channel, 64, 0);
     MIDIProcessMessage(plugin, 0xb0 | channel, 66, 0);
     for (uint8_t key = 0; key < 128; key++) MIDIProcessMessage(plugin, 0x80 | channel, key, 0);
   }
-  memcpy(instance->liveParameters, initial, sizeof initial);
+  memcpy(instance->liveParameters, plugin->patch.values, sizeof instance->liveParameters);
   instance->sampleRate = rate;
   instance->samplesPerBeat = rate * 60.0f / tempo;
   for (int block = 0; block < 3 * rate / 300 && instance->noteCount; block++) Render(instance, 300);

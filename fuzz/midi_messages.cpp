@@ -5,25 +5,13 @@
 
 #include "engine/dispatch.h"
 #include "engine/instance.h"
-
-namespace {
-
-MyPlugin *Instance() {
-  static MyPlugin *plugin = [] {
-    MyPlugin *created = (MyPlugin *)calloc(1, sizeof(MyPlugin));
-    PluginInitialise(created);
-    created->synth.sampleRate = 48000.0f;
-    created->synth.samplesPerBeat = 48000.0f * 60.0f / 135.0f;
-    return created;
-  }();
-  return plugin;
-}
-
-}  // namespace
+#include "fuzz/fuzz_instance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  MyPlugin *plugin = Instance();
+  MyPlugin *plugin = FuzzInstance();
   SynthInstance *instance = &plugin->synth;
+  instance->sampleRate = 48000.0f;
+  instance->samplesPerBeat = 48000.0f * 60.0f / 135.0f;
   float buffer[2 * 97];
   for (size_t i = 0; i + 3 <= size; i += 3) {
     MIDIProcessMessage(plugin, data[i], data[i + 1], data[i + 2]);

@@ -6,24 +6,12 @@
 #include <cstring>
 
 #include "engine/instance.h"
+#include "fuzz/fuzz_instance.h"
 #include "runtime/patch.h"
 #include "runtime/patch_recent.h"
 
-namespace {
-
-MyPlugin *Instance() {
-  static MyPlugin *plugin = [] {
-    MyPlugin *created = (MyPlugin *)calloc(1, sizeof(MyPlugin));
-    PluginInitialise(created);
-    return created;
-  }();
-  return plugin;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  MyPlugin *plugin = Instance();
+  MyPlugin *plugin = FuzzInstance();
   MemoryStream stream = {data, 0, size};
   bool loaded = PatchLoadFromBuffer(plugin, &stream);
   if (!loaded && stream.position != 0) abort();

@@ -2,6 +2,7 @@
 // truncated messages, SysEx fragments and real-time bytes; parameters far outside their range; odd
 // rates and tempos; block sizes down to 0 and 1. Every output sample must stay finite and bounded, and
 // every note must be finished and freed once the keys and pedals are let go and a tail has played.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/patch.h"
 #include "tests/engine/synth_fixture.h"
+#include "tests/runtime/patch_fixture.h"
 
 namespace {
 
@@ -132,6 +135,7 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
   MidiByteParser parser;
   float worst = 0.0f;
   float rate = c.sampleRate;
+  uint64_t busiest = 0;
 
   for (int block = 0; block < 1500; block++) {
     std::vector<uint8_t> bytes;
@@ -147,6 +151,16 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
       synth.synth().liveParameters[parameter] = value;
     }
     if (random() % 200 == 0) synth.synth().pendingReset = 1;
+    // A patch chosen mid-play, with another sample, one that does not exist, or damaged values.
+    if (random() % 100 == 0) {
+      PatchFileBuilder patch;
+      for (float &value : patch.values) value = RandomParameterValue(random);
+      static const uint64_t samples[] = {kDefaultSample, kOtherSample, 0x0123456789ABCDEFull};
+      patch.reference = PatchFileBuilder::Reference(samples[random() % 3]);
+      std::string bytes = patch.Bytes();
+      MemoryStream stream = {(const uint8_t *)bytes.data(), 0, bytes.size()};
+      ASSERT_TRUE(PatchLoadFromBuffer(synth.plugin, &stream));
+    }
     // A device reopened at another rate, for a while.
     static const float rates[] = {8000.0f, 44100.0f, 192000.0f, 1.0f};
     if (c.extremeParameters && random() % 50 == 0) rate = rates[random() % 4];
@@ -170,7 +184,9 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
       worst = std::fmax(worst, std::fabs(out[i]));
     }
     ASSERT_LE(worst, OUTPUT_BOUND) << "block " << block;
+    if (synth.synth().renderState) busiest = std::max(busiest, synth.synth().renderState->voiceCount);
   }
+  EXPECT_GE(busiest, 4u) << "the stream should have kept several voices sounding";
 
   // Let everything go: pedals up and every key off on every channel, then a sane patch and a tail.
   for (uint8_t channel = 0; channel < 16; channel++) {
@@ -179,6 +195,8 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
     for (uint8_t key = 0; key < 128; key++) synth.Midi(0x80 | channel, key, 0);
   }
   memcpy(synth.synth().liveParameters, initial, sizeof initial);
+  // Half the seeds let go with the arpeggiator running, which holds notes its own way.
+  if (c.seed % 2) synth.synth().liveParameters[P_ArpEnbl] = 1.0f;
   synth.synth().sampleRate = c.sampleRate;
   synth.synth().samplesPerBeat = c.sampleRate * 60.0f / c.tempo;
   for (int block = 0; block < 4 * c.sampleRate / 256; block++) {
