@@ -109,6 +109,8 @@ TEST_F(SettingsTest, ChangesRewriteOnlyTheSection) {
       {"other sections only", "[Other]\n a = b \r\n;c\n\n[More]\nx\n",
        "[Other]\n a = b \r\n;c\n\n[More]\nx\n\n[Tamsine]\nUIScale=150\n"},
       {"no final line break", "[Other]\na=1", "[Other]\na=1\n\n[Tamsine]\nUIScale=150\n"},
+      {"a header left open at the end", "[Other]\na=1\n[Brok", "[Other]\na=1\n[Brok]\n[Tamsine]\nUIScale=150\n"},
+      {"a lone bracket", "[", "[]\n[Tamsine]\nUIScale=150\n"},
       {"replaced in place", "\n[Tamsine]\nUISkin=1\nUIScale=100\nUIRefresh=50\n",
        "\n[Tamsine]\nUISkin=1\nUIScale=150\nUIRefresh=50\n"},
       {"added before the next section", "[Tamsine]\nUISkin=1\n\n[Other]\n  k = v\n",
@@ -131,6 +133,27 @@ TEST_F(SettingsTest, ChangesRewriteOnlyTheSection) {
     EXPECT_EQ(Read(), c.after) << c.name << ", second change";
     EXPECT_EQ(SettingsGetInteger(kSettingUIScale), 150) << c.name;
     EXPECT_FALSE(Exists(Temporary())) << c.name;
+  }
+}
+
+// A file cut anywhere or with any bit flipped still reads, and a change keeps every other setting.
+TEST_F(SettingsTest, ADamagedFileReadsAndAChangeKeepsTheOtherSettings) {
+  const std::string good =
+      "[Other]\nx=y\n\n[Tamsine]\nUISkin=2\nUserPatches=/home/p\xff\xc3(\nUIScale=100\nUIRefresh=50\n";
+  const char *others[] = {"UISkin", "UserPatches", "UIRefresh"};
+  auto check = [&](const std::string &text, const std::string &what) {
+    Write(text);
+    std::vector<std::string> before;
+    for (const char *key : others) before.push_back(Get(key));
+    SettingsSetInteger(kSettingUIScale, 150);
+    EXPECT_EQ(SettingsGetInteger(kSettingUIScale), 150) << what << ": " << testing::PrintToString(Read());
+    for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(Get(others[i]), before[i]) << what << ", " << others[i];
+  };
+  for (size_t length = 0; length < good.size(); length++) check(good.substr(0, length), "cut " + std::to_string(length));
+  for (size_t bit = 0; bit < good.size() * 8; bit++) {
+    std::string flipped = good;
+    flipped[bit / 8] ^= (char)(1 << (bit % 8));
+    check(flipped, "bit " + std::to_string(bit));
   }
 }
 
