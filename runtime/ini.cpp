@@ -1,5 +1,6 @@
 #include "runtime/ini.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -100,4 +101,24 @@ uint64_t INIWriteItem(const IniItem *item, char *destination, uint64_t capacity)
     writer.Put("\n", 1);
   }
   return writer.written;
+}
+
+bool INIEndsInOpenHeader(const char *text, uint64_t length) {
+  if (!length || text[length - 1] == ']' || text[length - 1] == 0) return false;
+  char *work = static_cast<char *>(malloc(length + 1));
+  if (!work) return false;
+  memcpy(work, text, length);
+  work[length] = 0;
+  IniItem item = {};
+  item.cursor = work;
+  item.remaining = length;
+  bool open = false;
+  for (;;) {
+    const char *start = item.cursor;
+    if (!INIParse(&item)) break;
+    while (*start == '\n' || *start == '\r' || *start == ' ') start++;
+    open = *start == '[' && item.remaining == 0;
+  }
+  free(work);
+  return open;
 }

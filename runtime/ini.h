@@ -29,3 +29,7 @@ bool INIParse(IniItem *item);
 // starting with '[' as nothing; anything else as the key, '=' (unless the key is a comment), the value
 // and an LF. Never writes more than `capacity` bytes; returns the number written.
 uint64_t INIWriteItem(const IniItem *item, char *destination, uint64_t capacity);
+
+// True when the text's last item is a section header that no ']' closes: its name runs to the end of
+// the text, so whatever is appended would become part of that name.
+bool INIEndsInOpenHeader(const char *text, uint64_t length);

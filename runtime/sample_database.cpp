@@ -23,7 +23,6 @@ uint64_t renameIdentifier;  // the sample whose rename prompt is open
 
 const char *const kIndexNotUpdated = "The sample database could not be updated.";
 const char *const kBackupFailed = "A backup of the original database index could not be made.";
-constexpr uint64_t kUserIndexCap = 0x10000000;
 constexpr uint64_t kBackupCap = 30000000;
 
 bool HexDigitValue(char c, uint64_t *value) {
@@ -186,7 +185,7 @@ void SampleDatabaseLoad() {
   }
   if (WideChar *path = SampleLibraryPath("index.ini")) {
     uint64_t size;
-    char *text = (char *)FileReadAll(nullptr, path, kUserIndexCap, nullptr, &size);
+    char *text = (char *)FileReadAll(nullptr, path, kSampleUserIndexCap, nullptr, &size);
     if (text) SampleDatabaseParseIndex(text, size, false);
     free(text);
     free(path);

@@ -20,6 +20,7 @@ struct MyPlugin;
 struct MenuContext;
 
 constexpr int kSampleNameMaximum = 235;  // bytes of a name before a uniqueness suffix
+constexpr uint64_t kSampleUserIndexCap = 0x10000000;  // the user index is read only below this size
 constexpr int kSampleNameBufferSize = 256;
 
 struct SampleEntry {

@@ -9,6 +9,7 @@
 
 #include "runtime/file.h"
 #include "runtime/hash.h"
+#include "runtime/ini.h"
 #include "runtime/sample_database.h"
 #include "runtime/wav_decode.h"
 
@@ -54,12 +55,18 @@ const char *ImportCheckSize(const WideChar *importPath) {
 const char *ImportAppendEntry(const char *entry) {
   WideChar *indexPath = SampleLibraryPath("index.ini");
   if (!indexPath) return kIndexNotModified;
+  // A damaged index may end inside a section header that no ']' closes; the entry's own header would
+  // then become part of that name and the sample would never be listed, so the old header is closed.
+  uint64_t indexSize = 0;
+  char *index = (char *)FileReadAll(nullptr, indexPath, kSampleUserIndexCap, nullptr, &indexSize);
+  bool close = index && INIEndsInOpenHeader(index, indexSize);
+  free(index);
   FileHandle file = FileOpenAppend(indexPath);
   free(indexPath);
   if (!FileIsValid(file)) return kIndexNotModified;
   uint64_t before = 0;
   bool measured = FileGetSize(file, &before);
-  bool written = measured && FileWrite(file, entry, strlen(entry));
+  bool written = measured && (!close || FileWrite(file, "]", 1)) && FileWrite(file, entry, strlen(entry));
   if (!written && measured) {
     // Should the cut fail too, the next entry still starts on a line of its own, and a partial section
     // without a name adds nothing when the index is read.

@@ -175,15 +175,10 @@ uint64_t SettingsRewriteText(const char *text, uint64_t length, const char *key,
   item.cursor = work;
   item.remaining = length;
   bool seen = false, stored = false, lastInSection = false;
-  // The text ends inside a section header that no ']' closes, so the header's name runs to its end.
-  bool openHeader = false;
   uint64_t previousEnd = 0;
   while (!out.Full()) {
-    const char *itemStart = item.cursor;
     if (!INIParse(&item)) break;
     uint64_t end = static_cast<uint64_t>(item.cursor - work);
-    while (*itemStart == '\n' || *itemStart == '\r' || *itemStart == ' ') itemStart++;
-    openHeader = *itemStart == '[' && end == length && text[length - 1] != ']' && text[length - 1] != 0;
     lastInSection = IsSection(&item);
     if (lastInSection) {
       // Inside the section items are written afresh, and the blank lines between them are the writer's.
@@ -206,7 +201,7 @@ uint64_t SettingsRewriteText(const char *text, uint64_t length, const char *key,
   if (!lastInSection) out.Put(text + previousEnd, length - previousEnd);
   if (!stored) {
     if (!seen) {
-      if (openHeader) {
+      if (INIEndsInOpenHeader(text, length)) {
         // Closed, or the header after it would become part of its name and the value would be lost.
         out.Put("]", 1);
       } else if (out.length && out.bytes[out.length - 1] != '\n') {

@@ -64,6 +64,19 @@ TEST(INIParse, AZeroByteDoesNotEndAKey) {
   EXPECT_FALSE(INIParse(&item));
 }
 
+TEST(INIEndsInOpenHeader, OnlyAHeaderRunningToTheEnd) {
+  struct Case {
+    std::string text;
+    bool open;
+  } cases[] = {
+      {"", false},     {"[A", true},      {"x=1\n  [", true}, {"[A\nx=1", true}, {"[A]", false},
+      {"[A]\n", false}, {"[A\n]", false}, {"k=[v", false},    {";[c", false},   {std::string("[A\0", 3), false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(INIEndsInOpenHeader(c.text.data(), c.text.size()), c.open) << testing::PrintToString(c.text);
+  }
+}
+
 TEST(INIWriteItem, TableOfItems) {
   struct Case {
     const char *section, *key, *value;

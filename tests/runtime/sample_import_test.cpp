@@ -219,3 +219,15 @@ TEST_F(SampleImportTest, HugeDeclaredSizesAreRefused) {
     EXPECT_EQ(Stored(), before);
   }
 }
+
+// An index that ends inside a section header no ']' closes, as a damaged write can leave it: the new
+// entry must still be listed, and what was there stays.
+TEST_F(SampleImportTest, AnIndexEndingInAnOpenHeaderStillListsTheImport) {
+  library.Write("index.ini", "\n[0123");
+  ImportResult result = Import(SoxTone("sine 440"), "After");
+  ASSERT_EQ(result.message, "");
+  const SampleEntry *entry = SampleDatabaseFindById(result.identifier);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(entry->name, "After");
+  EXPECT_EQ(library.Read("index.ini").substr(0, 7), "\n[0123]");
+}
