@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the INI tokenizer, the item writer and the settings rewrite.
+// Feeds arbitrary bytes to the INI tokenizer, the item writer and the settings rewrite, whose result
+// must give back the value it stored.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (INIWriteItem(&item, line, sizeof line) > sizeof line) abort();
   }
 
-  std::vector<char> output(4 * size + 64);
+  std::vector<char> output(12 * size + 64);
   uint64_t length = SettingsRewriteText(reinterpret_cast<const char *>(data), size, "UIScale", "150", output.data(),
                                         output.size());
   if (length > output.size()) abort();
-  return 0;
+  // A result that fills the output is never written.
+  if (length == output.size()) return 0;
+  // The value just stored is what the first lookup of the key finds.
+  output.resize(length + 1);
+  output[length] = 0;
+  IniItem stored = {};
+  stored.cursor = output.data();
+  stored.remaining = length;
+  while (INIParse(&stored)) {
+    if (strcmp(stored.section, "Tamsine") == 0 && stored.keyLength == 7 && memcmp(stored.key, "UIScale", 7) == 0) {
+      if (strcmp(stored.value, "150") != 0) abort();
+      return 0;
+    }
+  }
+  abort();
 }
