@@ -137,7 +137,7 @@ TEST_P(EngineSoak, OutputStaysFiniteAndEveryNoteIsFreed) {
   float rate = c.sampleRate;
   uint64_t busiest = 0;
 
-  for (int block = 0; block < 1500; block++) {
+  for (int block = 0; block < 3000; block++) {
     std::vector<uint8_t> bytes;
     for (int n = random() % 8; n > 0; n--) AppendRandomMidi(random, &bytes);
     for (uint8_t byte : bytes) parser.Feed(&synth, byte);
