@@ -13,9 +13,8 @@
 #include "script/parser.h"
 #include "script/tokenizer.h"
 
-namespace {
-
-const char kPreamble[] =
+// "%s" marks where the formula goes, on the preamble's third line.
+const char kFormulaPreamble[] =
     "void _SetOutput(float y) #extcall; float _GetInput() #extcall; float pow(float x, float y) #extcall;"
     "float mod(float x, float y) #extcall;float acos(float x) #extcall;float asin(float x) #extcall;"
     "float atan(float x) #extcall;float cos(float x) #extcall;float cosh(float x) #extcall;"
@@ -25,6 +24,12 @@ const char kPreamble[] =
     "float max(float x, float y) #extcall;float min(float x, float y) #extcall;float exp(float x) #extcall;"
     "float log(float x) #extcall;float sqrt(float x) #extcall;float _Evaluate(float x, float pi) { return "
     "\n\n%s\n\n; }void Start() { _SetOutput(_Evaluate(_GetInput(), 2*asin(1))); }";
+
+const char *const kFormulaHostNames[kFormulaHostCount] = {
+    "_GetInput", "_SetOutput", "max", "min", "pow", "mod", "acos", "asin", "atan", "cos", "cosh", "sin",
+    "sinh", "tan", "tanh", "abs", "ceil", "floor", "frac", "round", "exp", "log", "sqrt"};
+
+namespace {
 
 // A formula cannot run for long or use much memory: it is typed into the editor.
 const ScriptRunLimits kFormulaLimits = {20000000ull, 64ull << 20};
@@ -87,13 +92,9 @@ ONE(HostExp, exp)
 ONE(HostLog, log)
 ONE(HostSqrt, sqrt)
 
-const char *const kNames[23] = {"_GetInput", "_SetOutput", "max", "min", "pow", "mod", "acos", "asin",
-                                "atan", "cos", "cosh", "sin", "sinh", "tan", "tanh", "abs", "ceil",
-                                "floor", "frac", "round", "exp", "log", "sqrt"};
-const ScriptHostFunction kFunctions[23] = {GetInput, SetOutput, HostMax, HostMin, HostPow, HostMod, HostAcos,
-                                           HostAsin, HostAtan, HostCos, HostCosh, HostSin, HostSinh, HostTan,
-                                           HostTanh, HostAbs, HostCeil, HostFloor, HostFrac, HostRound, HostExp,
-                                           HostLog, HostSqrt};
+const ScriptHostFunction kFunctions[kFormulaHostCount] = {
+    GetInput, SetOutput, HostMax,  HostMin,  HostPow,   HostMod,   HostAcos, HostAsin, HostAtan, HostCos, HostCosh, HostSin,
+    HostSinh, HostTan,   HostTanh, HostAbs,  HostCeil,  HostFloor, HostFrac, HostRound, HostExp, HostLog, HostSqrt};
 
 // Whether the text on its own is exactly one expression, so that nothing can close the wrapping
 // function and add declarations of its own.
@@ -119,16 +120,18 @@ double ExpressionEvaluate(const char *formula, double input) {
   size_t length = strlen(formula);
   char *source = (char *)calloc(1, length + 4000);
   if (!source) return 0;
-  snprintf(source, length + 4000, kPreamble, formula);
+  snprintf(source, length + 4000, kFormulaPreamble, formula);
   formulaInput = input;
   formulaOutput = 0;
   double value = 0;
   if (IsOneExpression(formula)) {
-    if (!ScriptExecuteLimited(source, kFunctions, kNames, 23, 1, &kFormulaLimits)) value = formulaOutput;
+    if (!ScriptExecuteLimited(source, kFunctions, kFormulaHostNames, kFormulaHostCount, 1, &kFormulaLimits)) {
+      value = formulaOutput;
+    }
   } else {
     // Compile only, so the text's own mistakes are reported on its line; nothing of it runs.
     ExecutionContext context;
-    ScriptCompileBegin(&context, kNames, kFunctions, 23, true);
+    ScriptCompileBegin(&context, kFormulaHostNames, kFunctions, kFormulaHostCount, true);
     bool compiled = ScriptCompileInput(&context, source, strlen(source));
     ScriptCompileEnd(&context);
     if (compiled) ScriptErrorGeneral("The formula is not a single expression.\n");

@@ -1,6 +1,7 @@
 // Type checker: what the language accepts, and the message for what it refuses.
 #include <string>
 
+#include "script/formula.h"
 #include "tests/script/compile_support.h"
 
 namespace {
@@ -217,20 +218,10 @@ TEST(ScriptChecker, FormulaPreambleWithFloatLiterals) {
 
 // The formula evaluator's preamble with a formula on its third line, compiled as a formula run is.
 TEST(ScriptChecker, FormulasInThePreamble) {
-  const std::string preamble =
-      "void _SetOutput(float y) #extcall; float _GetInput() #extcall; float pow(float x, float y) #extcall;"
-      "float mod(float x, float y) #extcall;float acos(float x) #extcall;float asin(float x) #extcall;"
-      "float atan(float x) #extcall;float cos(float x) #extcall;float cosh(float x) #extcall;"
-      "float sin(float x) #extcall;float sinh(float x) #extcall;float tan(float x) #extcall;"
-      "float tanh(float x) #extcall;float abs(float x) #extcall;float ceil(float x) #extcall;"
-      "float floor(float x) #extcall;float frac(float x) #extcall;float round(float x) #extcall;"
-      "float max(float x, float y) #extcall;float min(float x, float y) #extcall;float exp(float x) #extcall;"
-      "float log(float x) #extcall;float sqrt(float x) #extcall;float _Evaluate(float x, float pi) { return \n\n";
-  const std::string ending = "\n\n; }void Start() { _SetOutput(_Evaluate(_GetInput(), 2*asin(1))); }";
-  const std::vector<const char *> hosts = {"_SetOutput", "_GetInput", "pow", "mod",   "acos",  "asin",
-                                           "atan",       "cos",       "cosh", "sin",  "sinh",  "tan",
-                                           "tanh",       "abs",       "ceil", "floor", "frac", "round",
-                                           "max",        "min",       "exp",  "log",  "sqrt"};
+  const std::string whole = kFormulaPreamble;
+  const std::string preamble = whole.substr(0, whole.find("%s"));
+  const std::string ending = whole.substr(whole.find("%s") + 2);
+  const std::vector<const char *> hosts(kFormulaHostNames, kFormulaHostNames + kFormulaHostCount);
   EXPECT_EQ(preamble.size() + ending.size() + 2, 816u);
   struct Formula {
     const char *text;
