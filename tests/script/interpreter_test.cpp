@@ -104,6 +104,43 @@ const LogCase kLogCases[] = {
      "36"},
     {"BaseLibrary", "void Start() { str h = \"hello\"; str l = \"ll\"; Log(\"%StringContains(h, l)%\"); }",
      "true"},
+    {"UUIDForm", "void Start() { str hex = \"0123456789abcdef\"; str variants = \"89ab\"; str dash = \"-\"; str none = \"\";\n"
+                 "for int k = 0; k < 50; k += 1 { str u = UUIDGenerate(); assert u:len() == 36 && u[14] == \"4\";\n"
+                 "assert u[8] == dash && u[13] == dash && u[18] == dash && u[23] == dash && StringContains(variants, u[19]);\n"
+                 "str digits = StringReplaceAll(u, dash, none); assert digits:len() == 32;\n"
+                 "for str c in digits { assert StringContains(hex, c); } } Log(\"ok\"); }",
+     "ok"},
+    {"StringParsing", "void Start() { str a = \"12_3\"; str b = \"1-2\"; str c = \"0.5\"; str d = \"-\"; str e = \"1.2.3\";\n"
+                      "str w = \"9223372036854775808\"; str f = \"-_1_.2_5\";\n"
+                      "Log(\"%StringParseInteger(a):assert()% [%StringParseInteger(b):error()%] %StringParseInteger(w):assert()%\");\n"
+                      "Log(\"%StringParseFloat(c):assert()% %StringParseFloat(d):assert()% [%StringParseFloat(e):error()%] "
+                      "%StringParseFloat(f):assert()%\"); }",
+     "123 [INVALID_FORMAT] -9223372036854775808|0.500000 -0.000000 [INVALID_FORMAT] -1.250000"},
+    {"StringSplitting", "void Start() { str s = \"a,,b\"; str c = \",\"; str e = \"\"; str eq = \"=\"; str x = \"k=v=w\";\n"
+                        "str[] kept = StringSplitByCharacter(s, c, true); str[] dropped = StringSplitByCharacter(s, c, false);\n"
+                        "str[] one = StringSplitByCharacter(e, c, true); str[] none = StringSplitByCharacter(e, c, false);\n"
+                        "str f1, str f2 = StringSplitFirst(x, eq); str l1, str l2 = StringSplitLast(x, eq);\n"
+                        "str m1, str m2 = StringSplitFirst(s, eq);\n"
+                        "Log(\"%kept:len()% %dropped:len()% %one:len()% %none:len()% [%StringJoin(kept, eq, true)%] "
+                        "[%StringJoin(dropped, eq, false)%] %f1% %f2% %l1% %l2% [%m1%] [%m2%]\"); }",
+     "3 2 1 0 [a==b=] [a=b] k v=w k=v w [a,,b] []"},
+    {"StringSearching", "void Start() { str h = \"abcabc\"; str bc = \"bc\"; str X = \"X\"; str a5 = \"aaaaa\"; str aa = \"aa\";\n"
+                        "str w = \" \\t a b \\r\\n\"; str r, int n = StringReplaceAllWithCount(a5, aa, X);\n"
+                        "Log(\"%StringFindFirst(h, bc)% %StringFindLast(h, bc)% %StringFind(h, bc, 3, true)% "
+                        "[%StringReplaceFirst(h, bc, X)%] [%StringReplaceLast(h, bc, X)%] [%r%] %n% [%StringTrim(w)%]\"); }",
+     "1 4 1 [aXabc] [abcaX] [XXa] 2 [a b]"},
+    {"IntegerBits", "void Start() { Log(\"%IntegerModulo(-7, 3)% %IntegerModulo(-6, 3)% "
+                    "%IntegerCountLeastSignificantZeroBits(0)% %IntegerCountLeastSignificantOneBits(-1)% "
+                    "%IntegerCountMostSignificantZeroBits(1)% %IntegerCountMostSignificantOneBits(-8)% "
+                    "%IntegerCountOneBits(-2)%\"); }",
+     "2 0 64 64 63 61 63"},
+    {"UTF8", "void Start() { str s = \"a\\xc3\\xa9\\xe2\\x82\\xac\\xf0\\x9f\\x8e\\xb5\"; str cut = \"a\\xe2\\x82\";\n"
+             "str euro = \"\\xe2\\x82\\xac\"; str replacement = StringUTF8Encode(0x200000);\n"
+             "Log(\"%StringUTF8Count(s)% %StringUTF8Count(cut)% %StringUTF8Advance(s, 1)% %StringUTF8Retreat(s, 10)% "
+             "%StringUTF8Retreat(s, 5)% %StringUTF8Decode(s, 6)% %StringUTF8Decode(s, 2)% "
+             "%StringUTF8Encode(0x20AC) == euro% %StringUTF8Decode(replacement, 0)%\"); }",
+     "4 -1 3 6 -1 127925 65533 true 65533"},
+    {"LocalHidesBaseLibrary", "void Start() { str StringTrim = \"x\"; Log(StringTrim); }", "x"},
 };
 
 class ScriptLogs : public testing::TestWithParam<LogCase> {};
