@@ -12,7 +12,8 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "engine/render_step.h"
+#include "instance/plugin.h"
 #include "engine/parameters.h"
 #include "engine/render_state.h"
 
@@ -109,7 +110,7 @@ void RenderEngine(benchmark::State &state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     uint64_t startCycles = __rdtsc();
-    SynthDispatchRender(&engine.plugin->synth, out, kBlock);
+    SynthRenderStep(&engine.plugin->synth, nullptr, out, kBlock);
     cycles += __rdtsc() - startCycles;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     samples += kBlock;

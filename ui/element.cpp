@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
+#include "ui/binding.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
 
@@ -86,9 +86,9 @@ UIElementList *UIElementChildList(UIElement *element) {
 
 bool UIElementIsVisible(SynthInstance *synth, EditorState *editor, UIElement *element) {
   if (element->page != 255 && element->page != editor->currentPage) return false;
-  if (element->matchParameter > 0 && element->matchParameter < PARAMETER_COUNT) {
+  if (element->matchParameter > 0 && element->matchParameter < uiBinding.parameterCount && editor->parameters) {
     // An exact comparison: a NaN never matches.
-    if (!(synth->liveParameters[element->matchParameter] == element->matchValue)) return false;
+    if (!(editor->parameters[element->matchParameter] == element->matchValue)) return false;
   }
   return (editor->tabSelection & element->tabMask) == element->tabMask;
 }
@@ -205,7 +205,7 @@ void UIElementDestroyChildren(UIElementList *list, EditorState *editor) {
     }
     ForgetElement(editor, element);
     if (element->handler) {
-      element->handler(editor && editor->ui ? &editor->ui->synth : nullptr, editor, editor ? editor->ui : nullptr,
+      element->handler(editor ? editor->synth : nullptr, editor, editor ? editor->ui : nullptr,
                        element, UI_MSG_DESTROY, nullptr);
     }
     element->flags |= UI_ELEMENT_DESTROYED;

@@ -1,6 +1,6 @@
 // Keyboard focus: Tab and F6 traversal in document order, and the keys sent to the focused element
 // (ui/element.h).
-#include "engine/instance.h"
+#include "ui/binding.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
@@ -58,8 +58,8 @@ bool StopsTraversal(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIE
 }
 
 void MoveFocus(MyPlugin *ui, bool forward, bool groups) {
-  EditorState *editor = &ui->editor;
-  SynthInstance *synth = &ui->synth;
+  EditorState *editor = uiBinding.editorOf(ui);
+  SynthInstance *synth = editor->synth;
   UIElement *start = editor->focused;
   // A focus inside a hidden subtree would never be met again: the walk then starts as with no focus.
   if (start && !Reachable(synth, editor, start)) start = nullptr;
@@ -92,7 +92,8 @@ void UIFocusSetElement(EditorState *editor, UIElement *element) {
 }
 
 void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
-  EditorState *editor = &ui->editor;
+  if (!ui || !uiBinding.editorOf) return;
+  EditorState *editor = uiBinding.editorOf(ui);
   switch (command) {
     case UI_MSG_FOCUS_NEXT: MoveFocus(ui, true, false); break;
     case UI_MSG_FOCUS_PREVIOUS: MoveFocus(ui, false, false); break;
@@ -102,7 +103,7 @@ void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
     case UI_MSG_KEY_UP:
     case UI_MSG_STEP_UP:
     case UI_MSG_STEP_DOWN:
-      if (editor->focused) UIElementSend(&ui->synth, editor, ui, editor->focused, command, nullptr);
+      if (editor->focused) UIElementSend(editor->synth, editor, ui, editor->focused, command, nullptr);
       break;
     case UI_MSG_ESCAPE: EditorShowPopup(editor, 0); break;
     default: break;

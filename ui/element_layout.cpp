@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
-#include "engine/parameters.h"
+#include "ui/binding.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
@@ -55,9 +54,8 @@ bool IsFlag(const UIToken &value) { return value.type == UI_TOKEN_END; }
 
 // The index of the parameter with exactly this long name, or -1 (reported).
 int32_t ParameterFind(const UIToken &name) {
-  for (int32_t i = 0; i < PARAMETER_COUNT; i++) {
-    if (UITokenEquals(&name, parameterTable[i].name)) return i;
-  }
+  int32_t found = uiBinding.parameterFind && name.text ? uiBinding.parameterFind(name.text, name.length) : -1;
+  if (found >= 0) return found;
   fprintf(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
   return -1;
 }
@@ -166,8 +164,7 @@ void UILayoutAddElement(EditorState *editor, const char *section, const char *ki
   else if (KindIs(kind, kindLength, "radio")) element.flags |= UI_ELEMENT_RADIO;
   if (!element.handler) {
     UIElementCreation creation{&element, kind, kindLength, pairs, &target->strings};
-    float *live = editor->ui ? editor->ui->synth.liveParameters : nullptr;
-    if (!EditorHook(live, editor, editor->ui, '(', -1, &creation) || !element.handler) return;
+    if (!EditorHook(editor->parameters, editor, editor->ui, '(', -1, &creation) || !element.handler) return;
   }
   for (uint64_t i = 0; i + 1 < pairs->count; i += 2) ApplyPair(&element, target, pairs->tokens[i], pairs->tokens[i + 1]);
   UIElementListAppend(target, &element);

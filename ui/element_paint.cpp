@@ -1,8 +1,7 @@
 // The painting passes over an element list: normal paint with the focus ring, the modulation
 // assignment view and the drop-target hints (ui/element.h).
-#include "engine/instance.h"
-#include "engine/parameters.h"
 #include "host/platform.h"
+#include "ui/binding.h"
 #include "ui/canvas.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
@@ -15,11 +14,11 @@ namespace {
 constexpr uint32_t kFocusRingColour = 0xFF0033FF;  // 0xAABBGGRR
 constexpr int32_t kFocusRingThickness = 3;
 
-uint8_t DisabledByParameter(SynthInstance *synth, const UIElement *element) {
-  if (element->parameter < 0 || element->parameter >= PARAMETER_COUNT) return 0;
-  int32_t enabling = parameterTable[element->parameter].enablingSwitch;
-  if (enabling <= 0 || enabling >= PARAMETER_COUNT) return 0;
-  return synth->liveParameters[enabling] < 0.5f ? 1 : 0;
+uint8_t DisabledByParameter(const EditorState *editor, const UIElement *element) {
+  if (element->parameter < 0 || element->parameter >= uiBinding.parameterCount || !editor->parameters) return 0;
+  int32_t enabling = uiBinding.parameterEnablingSwitch(element->parameter);
+  if (enabling <= 0 || enabling >= uiBinding.parameterCount) return 0;
+  return editor->parameters[enabling] < 0.5f ? 1 : 0;
 }
 
 bool ListHolds(const UIElementList *list, const UIElement *element) {
@@ -38,7 +37,7 @@ void UIDrawElements(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIE
     UIElement *element = list->items[i];
     if (!element || !UIElementIsVisible(synth, editor, element)) continue;
     if (polyphonyOnly && (element->handler != WidgetPolyphonyMessage || editor->popup)) continue;
-    element->disabled = DisabledByParameter(synth, element);
+    element->disabled = DisabledByParameter(editor, element);
     uint8_t mode = 0;
     UIElementSend(synth, editor, ui, element, UI_MSG_PAINT, &mode);
     // The handler may have emptied the list it stands in.
@@ -57,8 +56,8 @@ void UIDrawClickTargets(SynthInstance *synth, EditorState *editor, MyPlugin *ui,
   for (uint64_t i = 0; i < list->count; i++) {
     UIElement *element = list->items[i];
     if (!element || !UIElementIsVisible(synth, editor, element)) continue;
-    bool modulatable = element->parameter >= 0 && element->parameter < PARAMETER_COUNT &&
-                       parameterTable[element->parameter].modulatable && !element->disabled;
+    bool modulatable = element->parameter >= 0 && element->parameter < uiBinding.parameterCount &&
+                       uiBinding.parameterModulatable(element->parameter) && !element->disabled;
     if ((element->flags & UI_ELEMENT_ALLOW_IN_MOD_ASSIGN) || modulatable) {
       uint8_t mode = 1;
       UIElementSend(synth, editor, ui, element, UI_MSG_PAINT, &mode);

@@ -1,7 +1,7 @@
 // Changing the skin and the refresh interval for the whole program (ui/skin.h).
-#include "engine/instance.h"
 #include "host/platform.h"
 #include "runtime/settings.h"
+#include "ui/binding.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
 #include "ui/skin.h"
@@ -11,13 +11,15 @@ void UISetSkin(int32_t skin) {
   PaletteLoad();
   SettingsSetInteger(kSettingUIScale, (uint32_t)uiScale);
   SettingsSetInteger(kSettingUISkin, (uint32_t)skin);
-  for (uint64_t i = 0; i < PluginInstanceCount(); i++) ScaleAndSkinChanged(PluginInstanceAt(i));
+  uint64_t count = uiBinding.instanceCount ? uiBinding.instanceCount() : 0;
+  for (uint64_t i = 0; i < count; i++) ScaleAndSkinChanged(uiBinding.instanceAt(i));
 }
 
 void UISetRefresh(int32_t milliseconds) {
   uiRefreshMilliseconds = milliseconds;
   SettingsSetInteger(kSettingUIRefresh, (uint32_t)milliseconds);
-  for (uint64_t i = 0; i < PluginInstanceCount(); i++) RefreshChanged(PluginInstanceAt(i));
+  uint64_t count = uiBinding.instanceCount ? uiBinding.instanceCount() : 0;
+  for (uint64_t i = 0; i < count; i++) RefreshChanged(uiBinding.instanceAt(i));
 }
 
 void UIWindowSetScaleFactor(EditorState *editor, float factor) { editor->backingScaleFactor = factor; }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
 #include "ui/box.h"
 #include "ui/canvas.h"
 #include "ui/editor_state.h"

@@ -6,7 +6,7 @@
 #include "engine/dsp/render.h"
 #include "engine/sample_store.h"
 #include "runtime/buffer.h"
-#include "runtime/patch_image.h"
+#include "engine/patch_image.h"
 
 namespace ENGINE_NS {
 

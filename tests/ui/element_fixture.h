@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/instance.h"
+#include "instance/editor_binding.h"
 #include "engine/parameters.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
@@ -27,6 +27,7 @@ struct ElementFixture : ::testing::Test {
 
   void SetUp() override {
     uiScale = 100;
+    PluginBindEditor(ui);
     ASSERT_TRUE(UIElementTreeInitialise(editor, ui));
   }
   void TearDown() override {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/instance.h"
+#include "startup/startup.h"
 #include "host/platform.h"
 #include "resources/pack_locations.h"
 #include "runtime/settings.h"

@@ -1,9 +1,9 @@
-#include "runtime/patch_source.h"
+#include "instance/patch_source.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
+#include "instance/plugin.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "startup/startup.h"
 #include "runtime/file.h"
 #include "runtime/settings.h"
 #include "tests/support/temp_folder.h"

@@ -4,29 +4,17 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/patch.h"
-#include "runtime/patch_recent.h"
-#include "tests/runtime/patch_fixture.h"
+#include "engine/render_step.h"
+#include "instance/patch.h"
+#include "instance/patch_recent.h"
+#include "tests/instance/patch_fixture.h"
 
 namespace {
 
 class PatchLockTest : public PatchTest {};
 
-// The render step of the standalone host: the parameter copy under the parameter mutex, released
-// before the engine runs under the instance mutex.
 void RenderStep(SynthInstance *instance, float *buffer, uint64_t frames) {
-  pthread_mutex_lock(&parameterMutex);
-  memcpy(instance->renderParameters, instance->liveParameters, sizeof instance->renderParameters);
-  if (instance->pendingReset) {
-    instance->reset = 1;
-    instance->pendingReset = 0;
-  }
-  pthread_mutex_unlock(&parameterMutex);
-  pthread_mutex_lock(&instance->instanceMutex);
-  SynthDispatchRender(instance, buffer, frames);
-  instance->noteEventCount = 0;
-  SynthNotesRemoveFinished(instance, nullptr, nullptr);
-  pthread_mutex_unlock(&instance->instanceMutex);
+  SynthRenderStep(instance, nullptr, buffer, frames);
 }
 
 TEST_F(PatchLockTest, PatchesLoadWhileTheRenderThreadRuns) {

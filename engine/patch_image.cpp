@@ -1,5 +1,5 @@
 // The patch file image, byte for byte, independent of the processor's byte order.
-#include "runtime/patch_image.h"
+#include "engine/patch_image.h"
 
 #include <cmath>
 #include <cstring>

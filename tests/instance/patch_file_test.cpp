@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "host/platform.h"
-#include "runtime/patch.h"
-#include "runtime/patch_name.h"
-#include "runtime/patch_source.h"
-#include "tests/runtime/patch_fixture.h"
+#include "instance/patch.h"
+#include "instance/patch_name.h"
+#include "instance/patch_source.h"
+#include "tests/instance/patch_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/engine_stream.h"
+#include "engine/engine_stream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/patch.h"
+#include "instance/patch.h"
 
 #include <unistd.h>
 
@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "instance/plugin.h"
 #include "host/platform.h"
-#include "runtime/engine_stream.h"
-#include "runtime/patch_name.h"
-#include "runtime/patch_recent.h"
-#include "runtime/patch_source.h"
+#include "engine/engine_stream.h"
+#include "instance/patch_name.h"
+#include "instance/patch_recent.h"
+#include "instance/patch_source.h"
 #include "runtime/settings.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The rules that turn paths into patch names.
-#include "runtime/patch_name.h"
+#include "instance/patch_name.h"
 
-#include "tests/runtime/patch_fixture.h"
+#include "tests/instance/patch_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "runtime/patch_name.h"
+#include "instance/patch_name.h"
 
 #include <cstring>
 
-#include "engine/instance.h"
+#include "instance/plugin.h"
 
 namespace {
 

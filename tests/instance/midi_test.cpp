@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "synth_fixture.h"
+#include "tests/engine/synth_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The meaning of incoming MIDI channel messages.
-#include "engine/instance.h"
+#include "instance/plugin.h"
 
 namespace {
 
@@ -110,4 +110,9 @@ void MIDIProcessMessage(MyPlugin *plugin, uint8_t status, uint8_t data1, uint8_t
     default:
       break;
   }
+}
+
+SynthNote *SynthNoteCreate(MyPlugin *plugin, uint64_t key, uint64_t identifier, uint64_t channel, float velocity,
+                           float pitch) {
+  return SynthNoteAppend(&plugin->synth, key, identifier, channel, velocity, pitch, plugin->sostenuto);
 }

@@ -1,5 +1,5 @@
-// The instance's life cycle and the global list of live instances.
-#include "engine/instance.h"
+// The instance's life cycle, and what the first instance sets up for the whole program.
+#include "startup/startup.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,48 +9,16 @@
 #include "engine/dispatch.h"
 #include "engine/tuning.h"
 #include "host/platform.h"
-#include "runtime/patch.h"
-#include "runtime/patch_recent.h"
+#include "instance/editor_binding.h"
+#include "instance/patch.h"
+#include "instance/patch_recent.h"
 #include "runtime/sample_database.h"
 #include "runtime/settings.h"
 #include "resources/pack_locations.h"
 #include "ui/skin.h"
 #include "ui/text.h"
 
-PluginSettings pluginSettings;
-pthread_mutex_t parameterMutex;
-
 namespace {
-
-MyPlugin **instances;
-uint64_t instanceCount;
-uint64_t instanceCapacity;
-
-bool InstanceListAppend(MyPlugin *plugin) {
-  if (instanceCount == instanceCapacity) {
-    uint64_t capacity = instanceCapacity ? instanceCapacity * 2 : 1;
-    void *grown = realloc(instances, capacity * sizeof(MyPlugin *));
-    if (!grown) return false;
-    instances = (MyPlugin **)grown;
-    instanceCapacity = capacity;
-  }
-  instances[instanceCount++] = plugin;
-  return true;
-}
-
-void InstanceListRemove(MyPlugin *plugin) {
-  for (uint64_t i = 0; i < instanceCount; i++) {
-    if (instances[i] == plugin) {
-      instances[i] = instances[--instanceCount];
-      break;
-    }
-  }
-  if (instanceCount == 0) {
-    free(instances);
-    instances = nullptr;
-    instanceCapacity = 0;
-  }
-}
 
 // Once for the program, when the first instance is created.
 void ProgramInitialise() {
@@ -75,13 +43,10 @@ void ProgramDestroy() {
 
 }  // namespace
 
-uint64_t PluginInstanceCount() { return instanceCount; }
-
-MyPlugin *PluginInstanceAt(uint64_t index) { return index < instanceCount ? instances[index] : nullptr; }
-
 void PluginInitialise(MyPlugin *plugin) {
-  if (instanceCount == 0) ProgramInitialise();
-  InstanceListAppend(plugin);
+  if (PluginInstanceCount() == 0) ProgramInitialise();
+  PluginInstanceAdd(plugin);
+  PluginBindEditor(plugin);
   SynthInstance *instance = &plugin->synth;
   instance->status = &plugin->status;
 
@@ -140,14 +105,8 @@ bool PluginDestroy(MyPlugin *plugin) {
 
   for (RecentPatch &recent : plugin->recentPatches) BufferFree(&recent);
 
-  InstanceListRemove(plugin);
-  bool last = instanceCount == 0;
+  PluginInstanceRemove(plugin);
+  bool last = PluginInstanceCount() == 0;
   if (last) ProgramDestroy();
   return last;
-}
-
-void PluginRequestReset(SynthInstance *instance) {
-  pthread_mutex_lock(&parameterMutex);
-  instance->pendingReset = 1;
-  pthread_mutex_unlock(&parameterMutex);
 }

@@ -16,7 +16,7 @@
 
 #include "runtime/buffer.h"
 #include "runtime/file.h"
-#include "runtime/patch_image.h"
+#include "engine/patch_image.h"
 #include "runtime/wide_string.h"
 
 struct MyPlugin;

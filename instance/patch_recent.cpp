@@ -1,12 +1,12 @@
-#include "runtime/patch_recent.h"
+#include "instance/patch_recent.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "engine/instance.h"
-#include "runtime/engine_stream.h"
-#include "runtime/patch.h"
+#include "instance/plugin.h"
+#include "engine/engine_stream.h"
+#include "instance/patch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/instance.h"
+#include "startup/startup.h"
 
 TEST(PluginInstance, StartsAtTheInitialPatchAndKnowsTheLastOneDestroyed) {
   MyPlugin *first = (MyPlugin *)calloc(1, sizeof(MyPlugin));

@@ -1,9 +1,9 @@
 // The recent patches: what an entry holds, their order and limit, and loading one.
-#include "runtime/patch_recent.h"
+#include "instance/patch_recent.h"
 
-#include "runtime/patch.h"
-#include "runtime/patch_source.h"
-#include "tests/runtime/patch_fixture.h"
+#include "instance/patch.h"
+#include "instance/patch_source.h"
+#include "tests/instance/patch_fixture.h"
 
 namespace {
 
