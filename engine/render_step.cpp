@@ -3,7 +3,17 @@
 
 #include <cstring>
 
+#include <cstdlib>
+
 #include "engine/dispatch.h"
+#include "engine/render_state.h"
+#include "engine/sample_store.h"
+
+namespace {
+
+constexpr uint64_t kNoteEventReserve = 64;
+
+}  // namespace
 
 pthread_mutex_t parameterMutex;
 
@@ -11,6 +21,15 @@ void PluginRequestReset(SynthInstance *instance) {
   pthread_mutex_lock(&parameterMutex);
   instance->pendingReset = 1;
   pthread_mutex_unlock(&parameterMutex);
+}
+
+bool SynthEngineStart(SynthInstance *instance) {
+  if (!instance->noteEvents) {
+    instance->noteEvents = (SynthNoteEvent *)malloc(kNoteEventReserve * sizeof(SynthNoteEvent));
+    instance->noteEventCapacity = instance->noteEvents ? kNoteEventReserve : 0;
+  }
+  SampleLoader *loader = SampleLoaderEnsure(instance);
+  return SynthVoiceStateEnsure(instance) && loader && loader->running && instance->noteEvents;
 }
 
 int SynthRenderStep(SynthInstance *instance, const SynthRenderClock *clock, float *buffer, uint64_t frames) {

@@ -14,6 +14,12 @@
 
 #include "engine/instance.h"
 
+// Makes what the render step needs before the first block, so that the audio thread allocates and
+// starts nothing: the render state, the sample loader with its thread, and room for the note events of
+// a block. False when memory or the thread could not be had (the render step then makes what it can
+// itself). Main thread, once per instance.
+bool SynthEngineStart(SynthInstance *instance);
+
 // The host's side of a block: its mutex (null without a host), and what is read under it.
 struct SynthRenderClock {
   pthread_mutex_t *hostMutex;

@@ -7,6 +7,7 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
+#include "engine/render_step.h"
 #include "engine/tuning.h"
 #include "host/platform.h"
 #include "instance/editor_binding.h"
@@ -52,6 +53,7 @@ void PluginInitialise(MyPlugin *plugin) {
 
   CPUFeaturesDetect();
   SynthDispatchMessage(instance, 'B', false, nullptr);
+  SynthEngineStart(instance);
 
   pthread_mutex_init(&instance->instanceMutex, nullptr);
   plugin->stateMagic = PLUGIN_STATE_MAGIC;

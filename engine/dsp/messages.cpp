@@ -60,6 +60,7 @@ void SampleReferenceRead(SynthInstance *instance, bool wait, SynthStream *stream
 void RenderStateFree(SynthInstance *instance) {
   if (SynthVoiceState *state = instance->renderState) {
     SynthRenderStateReset(state, true);
+    EffectsFree(state);
     free(state);
     instance->renderState = nullptr;
   }

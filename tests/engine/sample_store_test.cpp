@@ -177,8 +177,13 @@ TEST(SampleFileParse, SamplesThatAreNotFiniteReadAsZero) {
 
 class SampleStoreTest : public SampleLibraryTest {
  protected:
+  void SetUp() override {
+    SampleLibraryTest::SetUp();
+    ASSERT_TRUE(SampleLoaderStart(&loader));
+  }
   void TearDown() override {
-    SampleLoaderStopForTest();
+    SampleLoaderStop(&loader);
+    SampleDataFree(&loaded);
     SampleLibraryTest::TearDown();
   }
 
@@ -186,18 +191,8 @@ class SampleStoreTest : public SampleLibraryTest {
   void UpdateUntilInPlace(uint64_t wanted) {
     bool changed;
     for (int i = 0; i < 100000 && !SampleStoreUpdateZones(&loader, &loaded, wanted, &status, &changed); i++) {
-      if (ThreadIsStarted(&loader.thread)) ThreadJoin(&loader.thread);
+      SampleLoaderWait(&loader);
     }
-  }
-
-  void SampleLoaderStopForTest() {
-    if (ThreadIsStarted(&loader.thread)) {
-      ThreadJoin(&loader.thread);
-      ThreadFree(&loader.thread);
-    }
-    SampleDataFree(&loader.job);
-    SampleDataFree(&loader.retired);
-    SampleDataFree(&loaded);
   }
 
   SampleLoader loader = {};
