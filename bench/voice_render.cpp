@@ -86,7 +86,7 @@ struct Engine {
   ~Engine() {
     SynthInstance *synth = &plugin->synth;
     synth->renderState->sample = SampleZoneSet{};
-    SynthDispatchMessage(synth, 'C', false, nullptr);
+    SynthDispatchMessage(synth, SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
     for (uint64_t i = 0; i < synth->noteCount; i++) free(synth->notes[i]);
     free(synth->notes);
     free(synth->noteEvents);

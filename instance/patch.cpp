@@ -32,8 +32,8 @@ void Message(MyPlugin *ui, bool show, const char *message) {
 void LoadBuiltIn(MyPlugin *ui, bool empty) {
   SynthInstance *instance = &ui->synth;
   pthread_mutex_lock(&instance->instanceMutex);
-  SynthDispatchMessage(instance, '?', false, nullptr);
-  SynthDispatchMessage(instance, '>', false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_CREATE, false, nullptr);
   memset(ui->patch.name, 0, PATCH_NAME_SIZE);
   strcpy(ui->patch.name, "init");
   for (int i = 0; i < PARAMETER_COUNT; i++) {
@@ -58,14 +58,14 @@ void PatchPublishParameters(MyPlugin *ui, bool releaseInstanceMutex) {
 bool PatchApplyImage(MyPlugin *ui, const PatchImage *image, MemoryStream *reference) {
   SynthInstance *instance = &ui->synth;
   pthread_mutex_lock(&instance->instanceMutex);
-  SynthDispatchMessage(instance, '?', false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
   SynthStream stream = EngineStreamReader(reference);
-  SynthDispatchMessage(instance, 'A', false, &stream);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_READ, false, &stream);
   if (stream.error) {
     // Only a failed allocation gets here, as the reference was checked; the patch keeps a sample that
     // a later save can write.
-    SynthDispatchMessage(instance, '?', false, nullptr);
-    SynthDispatchMessage(instance, '>', false, nullptr);
+    SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
+    SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_CREATE, false, nullptr);
     pthread_mutex_unlock(&instance->instanceMutex);
     return false;
   }
@@ -146,7 +146,7 @@ bool PatchSaveToFile(MyPlugin *ui, FileHandle file, const WideChar *path, bool s
   }
   if (ok) {
     SynthStream stream = EngineStreamWriter(&reference);
-    SynthDispatchMessage(&ui->synth, '@', false, &stream);
+    SynthDispatchMessage(&ui->synth, SYNTH_MESSAGE_SAMPLE_WRITE, false, &stream);
     ok = !stream.error && FileWrite(file, reference.data, reference.length);
   }
   BufferFree(&reference);

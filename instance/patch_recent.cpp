@@ -37,7 +37,7 @@ void PatchPushRecent(MyPlugin *ui) {
             AppendValues(&entry, ui->patch.values);
   if (ok) {
     SynthStream stream = EngineStreamWriter(&entry);
-    SynthDispatchMessage(&ui->synth, '@', false, &stream);
+    SynthDispatchMessage(&ui->synth, SYNTH_MESSAGE_SAMPLE_WRITE, false, &stream);
     ok = !stream.error;
   }
   if (!ok) {
@@ -68,7 +68,7 @@ bool PatchLoadRecent(MyPlugin *ui, int index) {
   SynthInstance *instance = &ui->synth;
   uint64_t position = (uint64_t)(zero - copy) + 1;
   pthread_mutex_lock(&instance->instanceMutex);
-  SynthDispatchMessage(instance, '?', false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
   memset(ui->patch.name, 0, PATCH_NAME_SIZE);
   memcpy(ui->patch.name, copy, position);
   if (length - position >= RECENT_PATCH_VALUES_SIZE) {
@@ -77,10 +77,10 @@ bool PatchLoadRecent(MyPlugin *ui, int index) {
   }
   MemoryStream rest = {copy, position, length};
   SynthStream stream = EngineStreamReader(&rest);
-  SynthDispatchMessage(instance, 'A', false, &stream);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_READ, false, &stream);
   // An entry without a readable reference (the patch had no sample) still leaves the patch a sample,
   // or a later save would write a file that no load accepts.
-  if (stream.error) SynthDispatchMessage(instance, '>', false, nullptr);
+  if (stream.error) SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_CREATE, false, nullptr);
   PatchPublishParameters(ui, true);
   free(copy);
   return true;

@@ -52,7 +52,7 @@ void PluginInitialise(MyPlugin *plugin) {
   instance->status = &plugin->status;
 
   CPUFeaturesDetect();
-  SynthDispatchMessage(instance, 'B', false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_NONE, false, nullptr);
   SynthEngineStart(instance);
 
   pthread_mutex_init(&instance->instanceMutex, nullptr);
@@ -68,7 +68,7 @@ void PluginInitialise(MyPlugin *plugin) {
     instance->renderParameters[i] = value;
   }
 
-  SynthDispatchMessage(instance, '>', false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_CREATE, false, nullptr);
   PatchLoadInitial(plugin);
   PatchPushRecent(plugin);
   MTSClientRegister();
@@ -94,8 +94,8 @@ bool PluginDestroy(MyPlugin *plugin) {
   plugin->patchSource = nullptr;
   plugin->workerMessage = nullptr;
 
-  SynthDispatchMessage(instance, '?', false, nullptr);
-  SynthDispatchMessage(instance, 'C', false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
   instance->renderState = nullptr;
   instance->notes = nullptr;
   instance->noteCount = 0;

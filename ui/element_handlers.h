@@ -55,8 +55,15 @@ struct UIElementCreation {
   UIStringStorage *strings;  // the target list's string storage
 };
 
-// The synthesizer editor's hook: '(' gives a kind the toolkit does not know its handler (1) or
-// refuses it (0).
+// The editor hook's commands: make the element of a kind the toolkit does not know (the record is a
+// UIElementCreation; 1 when the kind got its handler, 0 refuses it), paint the main page's pictures
+// (the parameter is the partial-paint flag), paint the value tooltip of an element (its parameter, the
+// element).
+constexpr char EDITOR_HOOK_MAKE_ELEMENT = '(';
+constexpr char EDITOR_HOOK_MAIN_PICTURES = '!';
+constexpr char EDITOR_HOOK_VALUE_TOOLTIP = '"';
+
+// The synthesizer editor's hook, one of the commands above.
 int32_t EditorHook(float *liveParameters, EditorState *editor, MyPlugin *ui, char command, int32_t parameter,
                    void *record);
 // Opens the popup with that id, or closes the open one for id 0.

@@ -164,7 +164,7 @@ void UILayoutAddElement(EditorState *editor, const char *section, const char *ki
   else if (KindIs(kind, kindLength, "radio")) element.flags |= UI_ELEMENT_RADIO;
   if (!element.handler) {
     UIElementCreation creation{&element, kind, kindLength, pairs, &target->strings};
-    if (!EditorHook(editor->parameters, editor, editor->ui, '(', -1, &creation) || !element.handler) return;
+    if (!EditorHook(editor->parameters, editor, editor->ui, EDITOR_HOOK_MAKE_ELEMENT, -1, &creation) || !element.handler) return;
   }
   for (uint64_t i = 0; i + 1 < pairs->count; i += 2) ApplyPair(&element, target, pairs->tokens[i], pairs->tokens[i + 1]);
   UIElementListAppend(target, &element);

@@ -26,7 +26,9 @@ TEST(RenderStep, TheInstanceStartsItsLoaderAndTheBlocksStartNoThread) {
   ASSERT_NE(instance.renderState, nullptr);
   ASSERT_NE(instance.sampleLoader, nullptr);
   EXPECT_TRUE(instance.sampleLoader->running);
-  EXPECT_EQ(ThreadCount(), before + 1);
+  // At least the loader's thread (a sanitizer may start one of its own with the first thread).
+  int started = ThreadCount();
+  EXPECT_GE(started, before + 1);
 
   SynthVoiceState *state = instance.renderState;
   synth.Midi(0x90, 60, 100);
@@ -34,7 +36,7 @@ TEST(RenderStep, TheInstanceStartsItsLoaderAndTheBlocksStartNoThread) {
     *instance.sampleReference = wanted;
     for (int block = 0; block < 20; block++) {
       synth.Render(256);
-      EXPECT_EQ(ThreadCount(), before + 1);
+      EXPECT_EQ(ThreadCount(), started);
       SampleLoaderJoin(&instance);
     }
   }

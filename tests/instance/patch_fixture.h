@@ -81,7 +81,7 @@ class PatchTest : public testing::Test {
       return MemoryStreamRead((MemoryStream *)user, buffer, length);
     };
     stream.user = &source;
-    SynthDispatchMessage(&plugin->synth, 'A', false, &stream);
+    SynthDispatchMessage(&plugin->synth, SYNTH_MESSAGE_SAMPLE_READ, false, &stream);
     ASSERT_EQ(stream.error, 0);
   }
 

@@ -65,7 +65,7 @@ TEST_F(PatchRecentTest, LoadingAnEntryRestoresItsPatchAndPushesTheCurrentOne) {
 }
 
 TEST_F(PatchRecentTest, AnEntryWithoutASampleLoadsWithTheDefaultSampleSoItCanBeSavedAndLoaded) {
-  SynthDispatchMessage(&plugin->synth, '?', false, nullptr);
+  SynthDispatchMessage(&plugin->synth, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
   strcpy(plugin->patch.name, "No sample");
   PatchPushRecent(plugin);
   ASSERT_EQ(Entry(0).back(), '\0') << "the entry records that there was no sample";

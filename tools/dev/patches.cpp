@@ -30,7 +30,7 @@ bool DevLoadPatch(MyPlugin *plugin, const char *path) {
   if (!widePath) return false;
   bool loaded = PatchLoadFromFile(plugin, FileOpenRead(widePath), widePath, true);
   free(widePath);
-  if (loaded) SynthDispatchMessage(&plugin->synth, 'D', false, nullptr);
+  if (loaded) SynthDispatchMessage(&plugin->synth, SYNTH_MESSAGE_SAMPLE_WAIT, false, nullptr);
   return loaded;
 }
 
