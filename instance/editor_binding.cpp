@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/parameters.h"
-#include "ui/binding.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ EditorState *EditorOf(MyPlugin *plugin) { return &plugin->editor; }
 }  // namespace
 
 void PluginBindUI() {
-  uiBinding.parameterCount = PARAMETER_COUNT;
-  uiBinding.parameterFind = ParameterFind;
-  uiBinding.parameterEnablingSwitch = ParameterEnablingSwitch;
-  uiBinding.parameterModulatable = ParameterModulatable;
-  uiBinding.instanceCount = PluginInstanceCount;
-  uiBinding.instanceAt = PluginInstanceAt;
-  uiBinding.editorOf = EditorOf;
+  uiState.binding.parameterCount = PARAMETER_COUNT;
+  uiState.binding.parameterFind = ParameterFind;
+  uiState.binding.parameterEnablingSwitch = ParameterEnablingSwitch;
+  uiState.binding.parameterModulatable = ParameterModulatable;
+  uiState.binding.instanceCount = PluginInstanceCount;
+  uiState.binding.instanceAt = PluginInstanceAt;
+  uiState.binding.editorOf = EditorOf;
 }
 
 void PluginBindEditor(MyPlugin *plugin) {

@@ -16,7 +16,9 @@
 #include "runtime/sample_database.h"
 #include "runtime/settings.h"
 #include "resources/pack_locations.h"
+#include "ui/palette.h"
 #include "ui/skin.h"
+#include "ui/ui_settings.h"
 #include "ui/text.h"
 
 namespace {

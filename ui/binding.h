@@ -1,7 +1,8 @@
 // What the toolkit knows of the synthesizer around it. The toolkit has no synthesizer types of its
 // own: a parameter is an index into a table it cannot see, and the instance (MyPlugin) and its engine
 // record (SynthInstance) are opaque pointers that it hands back to element handlers and to the
-// platform. The layer that makes instances fills this in (instance/editor_binding.h), together with
+// platform. The UI's state holds it (uiState.binding, ui/ui_state.h); the layer that makes instances
+// fills it in (instance/editor_binding.h), together with
 // each editor's own view of its instance (EditorState: ui, synth, parameters). Until then no parameter
 // name is known and no instance is reached.
 #pragma once
@@ -24,4 +25,3 @@ struct UIBinding {
   EditorState *(*editorOf)(MyPlugin *ui);
 };
 
-extern UIBinding uiBinding;

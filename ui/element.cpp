@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/binding.h"
+#include "ui/ui_state.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
 
@@ -86,7 +86,7 @@ UIElementList *UIElementChildList(UIElement *element) {
 
 bool UIElementIsVisible(SynthInstance *synth, EditorState *editor, UIElement *element) {
   if (element->page != 255 && element->page != editor->currentPage) return false;
-  if (element->matchParameter > 0 && element->matchParameter < uiBinding.parameterCount && editor->parameters) {
+  if (element->matchParameter > 0 && element->matchParameter < uiState.binding.parameterCount && editor->parameters) {
     // An exact comparison: a NaN never matches.
     if (!(editor->parameters[element->matchParameter] == element->matchValue)) return false;
   }
@@ -119,7 +119,7 @@ UIElement *UIGetHoveredElement(EditorState *editor) {
 bool UIIsElementHovered(EditorState *editor, UIElement *element) { return UIGetHoveredElement(editor) == element; }
 
 int32_t UIUnitsFromPixels(int32_t pixels) {
-  int32_t scale = uiScale > 0 ? uiScale : 100;
+  int32_t scale = uiState.scale > 0 ? uiState.scale : 100;
   return (int32_t)((int64_t)pixels * 100 / scale);
 }
 

@@ -1,6 +1,6 @@
 // Keyboard focus: Tab and F6 traversal in document order, and the keys sent to the focused element
 // (ui/element.h).
-#include "ui/binding.h"
+#include "ui/ui_state.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
@@ -58,7 +58,7 @@ bool StopsTraversal(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIE
 }
 
 void MoveFocus(MyPlugin *ui, bool forward, bool groups) {
-  EditorState *editor = uiBinding.editorOf(ui);
+  EditorState *editor = uiState.binding.editorOf(ui);
   SynthInstance *synth = editor->synth;
   UIElement *start = editor->focused;
   // A focus inside a hidden subtree would never be met again: the walk then starts as with no focus.
@@ -92,8 +92,8 @@ void UIFocusSetElement(EditorState *editor, UIElement *element) {
 }
 
 void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
-  if (!ui || !uiBinding.editorOf) return;
-  EditorState *editor = uiBinding.editorOf(ui);
+  if (!ui || !uiState.binding.editorOf) return;
+  EditorState *editor = uiState.binding.editorOf(ui);
   switch (command) {
     case UI_MSG_FOCUS_NEXT: MoveFocus(ui, true, false); break;
     case UI_MSG_FOCUS_PREVIOUS: MoveFocus(ui, false, false); break;

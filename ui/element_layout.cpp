@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/binding.h"
+#include "ui/ui_state.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
@@ -54,7 +54,7 @@ bool IsFlag(const UIToken &value) { return value.type == UI_TOKEN_END; }
 
 // The index of the parameter with exactly this long name, or -1 (reported).
 int32_t ParameterFind(const UIToken &name) {
-  int32_t found = uiBinding.parameterFind && name.text ? uiBinding.parameterFind(name.text, name.length) : -1;
+  int32_t found = uiState.binding.parameterFind && name.text ? uiState.binding.parameterFind(name.text, name.length) : -1;
   if (found >= 0) return found;
   fprintf(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
   return -1;
@@ -84,7 +84,7 @@ void ReadPreviewConfiguration(EditorState *editor, const UITokenList *pairs) {
     else if (UITokenEquals(&key, "color")) {
       area.colour = nullptr;
       for (uint32_t p = 0; p < PAL_COUNT; p++) {
-        if (UITokenEquals(&value, uiPaletteNames[p])) area.colour = &uiPalette[p];
+        if (UITokenEquals(&value, uiPaletteNames[p])) area.colour = &uiState.palette[p];
       }
     }
   }

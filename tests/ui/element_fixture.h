@@ -26,14 +26,14 @@ struct ElementFixture : ::testing::Test {
   std::string definition;
 
   void SetUp() override {
-    uiScale = 100;
+    uiState.scale = 100;
     PluginBindEditor(ui);
     ASSERT_TRUE(UIElementTreeInitialise(editor, ui));
   }
   void TearDown() override {
     UIElementTreeDestroy(editor);
     free(ui);
-    uiScale = 100;
+    uiState.scale = 100;
   }
 
   // Parses a section of `text` into the main list.
