@@ -181,8 +181,8 @@ int DevCommandSampleList(int argc, char **argv) {
   if (!DevUseLibrary(argv[1])) return DevFail("the library folder could not be stored in the settings");
   ResPackLoad();
   SampleDatabaseLoad();
-  for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
-    const SampleEntry *entry = &sampleDatabase[i];
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    const SampleEntry *entry = &sampleDatabase.entries[i];
     printf("%.16" PRIX64 "\t%d\t%d\t%s\n", entry->identifier, entry->category, entry->subcategory, entry->name);
   }
   SampleDatabaseFree();
