@@ -155,7 +155,7 @@ void SampleLoaderThread(void *user) {
   SampleLoader *loader = (SampleLoader *)user;
   SampleZoneSet *job = &loader->job;
   // Zones that the audio thread let go of are freed here, never during a render.
-  SampleDataFree(&loader->retired);
+  for (SampleZoneSet &set : loader->retired) SampleDataFree(&set);
   uint64_t identifier = job->identifier;
   SampleDataFree(job);
   job->identifier = identifier;
@@ -244,6 +244,6 @@ void SampleLoaderStop(SampleLoader *loader) {
   }
   loader->posted = 0;
   SampleDataFree(&loader->job);
-  SampleDataFree(&loader->retired);
+  for (SampleZoneSet &set : loader->retired) SampleDataFree(&set);
   SampleDataFree(&loader->pending);
 }

@@ -16,6 +16,10 @@
 #include "engine/render_state.h"
 #include "runtime/thread.h"
 
+// Sets of zones that can wait for the loader's next job to free them: more than the updates between
+// two jobs can let go of (the old set, a taken-over set, a discarded job, and one let go of during a job).
+constexpr int SAMPLE_LOADER_RETIRED_SLOTS = 4;
+
 // One per instance. Its thread is started with the loader (when the instance is made) and waits for
 // jobs, so that the audio thread never starts a thread: a job is handed over by setting `busy` and
 // posting `wake`, which never blocks. While `busy` is set the thread owns `job` and `retired`; the
@@ -30,7 +34,7 @@ struct SampleLoader {
   uint8_t stopping;   // set before the stopping post
   uint8_t posted;     // owned by the updating thread: a job was handed over and not yet taken back
   SampleZoneSet job;
-  SampleZoneSet retired;  // zones the audio thread let go of; the next job frees them
+  SampleZoneSet retired[SAMPLE_LOADER_RETIRED_SLOTS];  // zones the audio thread let go of; the next job frees them
   SampleZoneSet pending;  // owned by the updating thread: zones let go of while a job ran
   uint8_t finishedAtUpdate;
 };

@@ -7,6 +7,13 @@
 
 namespace {
 
+SampleZoneSet *FreeRetiredSlot(SampleLoader *loader) {
+  for (SampleZoneSet &set : loader->retired) {
+    if (!set.zones) return &set;
+  }
+  return nullptr;
+}
+
 // Hands zones over to the next loader job, which frees them off the audio thread. While a job runs
 // the loader's retired set is its own, so the zones wait in the pending set until it is idle.
 void RetireZones(SampleLoader *loader, SampleZoneSet *zones) {
@@ -14,9 +21,11 @@ void RetireZones(SampleLoader *loader, SampleZoneSet *zones) {
     *zones = {};
     return;
   }
-  SampleZoneSet *target = SampleLoaderIdle(loader) ? &loader->retired : &loader->pending;
-  // Only one set waits at a time (a new set is loaded only by a job that frees the waiting one);
-  // should a second come, the older is freed here rather than lost.
+  SampleZoneSet *target = FreeRetiredSlot(loader);
+  if (!SampleLoaderIdle(loader)) target = &loader->pending;
+  // There are more slots than the updates between two jobs can fill; should one be full all the same,
+  // its set is freed here rather than lost.
+  if (!target) target = &loader->retired[0];
   if (target->zones) SampleDataFree(target);
   *target = *zones;
   *zones = {};
@@ -44,9 +53,11 @@ bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_
   *tookOver = false;
   bool idle = SampleLoaderIdle(loader);
   loader->finishedAtUpdate = loader->posted && idle;
-  if (idle && loader->pending.zones && !loader->retired.zones) {
-    loader->retired = loader->pending;
-    loader->pending = {};
+  if (idle && loader->pending.zones) {
+    if (SampleZoneSet *slot = FreeRetiredSlot(loader)) {
+      *slot = loader->pending;
+      loader->pending = {};
+    }
   }
   bool result = true;
   if (wanted != loaded->identifier) {
