@@ -5,7 +5,6 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/parameters.h"
@@ -60,8 +59,8 @@ struct SynthInstance {
   float samplesPerBeat;   // sample rate x 60 / tempo, likewise
   uint8_t reset;          // engine reset request, cleared by the engine
   uint8_t pendingReset;   // moved into reset by the render step under the parameter mutex
-  SynthVoiceState *renderState;  // owned by the engine, created on its first block
-  SampleLoader *sampleLoader;    // owned by the engine
+  SynthVoiceState *renderState;  // owned by the engine, made with the instance (SynthEngineStart)
+  SampleLoader *sampleLoader;    // owned by the engine, likewise, with its thread
   SynthStatus *status;
   uint64_t *sampleReference;     // identifier of the patch's sample, or null for none
   pthread_mutex_t instanceMutex;

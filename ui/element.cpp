@@ -84,7 +84,7 @@ UIElementList *UIElementChildList(UIElement *element) {
   return element->children;
 }
 
-bool UIElementIsVisible(SynthInstance *synth, EditorState *editor, UIElement *element) {
+bool UIElementIsVisible(SynthInstance *, EditorState *editor, UIElement *element) {
   if (element->page != 255 && element->page != editor->currentPage) return false;
   if (element->matchParameter > 0 && element->matchParameter < uiState.binding.parameterCount && editor->parameters) {
     // An exact comparison: a NaN never matches.
