@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "startup/startup.h"
 #include "instance/patch.h"
+#include "startup/startup.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
-#include "engine/render_step.h"
-#include "instance/plugin.h"
 #include "engine/parameters.h"
 #include "engine/render_state.h"
+#include "engine/render_step.h"
+#include "instance/plugin.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "engine/dispatch.h"
 #include "engine/render_step.h"
-#include "instance/plugin.h"
 #include "fuzz/fuzz_instance.h"
+#include "instance/plugin.h"
 
 namespace {
 

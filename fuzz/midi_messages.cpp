@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/render_step.h"
-#include "instance/plugin.h"
 #include "fuzz/fuzz_instance.h"
+#include "instance/plugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MyPlugin *plugin = FuzzInstance();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "instance/editor_stand_ins.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -32,6 +33,10 @@ void PluginBindUI() {
   uiState.binding.instanceCount = PluginInstanceCount;
   uiState.binding.instanceAt = PluginInstanceAt;
   uiState.binding.editorOf = EditorOf;
+  uiState.binding.editorKinds = editorElementKinds;
+  uiState.binding.editorKindCount = editorElementKindCount;
+  uiState.binding.hook = EditorHook;
+  uiState.binding.showPopup = EditorShowPopup;
 }
 
 void PluginBindEditor(MyPlugin *plugin) {

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "instance/plugin.h"
-#include "host/platform.h"
 #include "engine/engine_stream.h"
+#include "host/platform.h"
 #include "instance/patch_name.h"
 #include "instance/patch_recent.h"
 #include "instance/patch_source.h"
+#include "instance/plugin.h"
 #include "runtime/settings.h"
 
 namespace {

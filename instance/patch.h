@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
+#include "engine/patch_image.h"
 #include "runtime/buffer.h"
 #include "runtime/file.h"
-#include "engine/patch_image.h"
 #include "runtime/wide_string.h"
 
 struct MyPlugin;

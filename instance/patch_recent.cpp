@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "instance/plugin.h"
 #include "engine/engine_stream.h"
 #include "instance/patch.h"
+#include "instance/plugin.h"
 
 namespace {
 

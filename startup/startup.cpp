@@ -13,13 +13,13 @@
 #include "instance/editor_binding.h"
 #include "instance/patch.h"
 #include "instance/patch_recent.h"
+#include "resources/pack_locations.h"
 #include "runtime/sample_database.h"
 #include "runtime/settings.h"
-#include "resources/pack_locations.h"
 #include "ui/palette.h"
 #include "ui/skin.h"
-#include "ui/ui_settings.h"
 #include "ui/text.h"
+#include "ui/ui_settings.h"
 
 namespace {
 

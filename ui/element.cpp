@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/ui_state.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
+#include "ui/ui_state.h"
 
 namespace {
 

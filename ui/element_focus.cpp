@@ -1,9 +1,9 @@
 // Keyboard focus: Tab and F6 traversal in document order, and the keys sent to the focused element
 // (ui/element.h).
-#include "ui/ui_state.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool Reachable(SynthInstance *synth, EditorState *editor, UIElement *element) {
 }
 
 bool StopsTraversal(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIElement *element, bool groups) {
-  if (groups) return element->handler == WidgetHighContrastGroupMessage;
+  if (groups) return element->handler && element->handler == UIBindingKindHandler("hc_group");
   int32_t role = 0;
   UIElementSend(synth, editor, ui, element, UI_MSG_ROLE, &role);
   return role >= UI_ROLE_DIAL && role <= UI_ROLE_LINK;
@@ -105,7 +105,9 @@ void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
     case UI_MSG_STEP_DOWN:
       if (editor->focused) UIElementSend(editor->synth, editor, ui, editor->focused, command, nullptr);
       break;
-    case UI_MSG_ESCAPE: EditorShowPopup(editor, 0); break;
+    case UI_MSG_ESCAPE:
+      if (uiState.binding.showPopup) uiState.binding.showPopup(editor, 0);
+      break;
     default: break;
   }
 }

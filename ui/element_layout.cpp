@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/ui_state.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
 #include "ui/palette.h"
 #include "ui/ui_definition.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -17,33 +17,9 @@ struct KindHandler {
   UIMessageHandler handler;
 };
 
+// The toolkit's own kinds; the editor's come from the binding (ui/binding.h).
 const KindHandler kKindHandlers[] = {
-    {"dial", WidgetDialMessage},
-    {"slider", WidgetDialMessage},
-    {"toggle", WidgetToggleMessage},
-    {"radio", WidgetToggleMessage},
-    {"xy_pad", WidgetXYPadMessage},
     {"null", UIElementStaticMessage},
-    {"hc_group", WidgetHighContrastGroupMessage},
-    {"hc_label", WidgetHighContrastLabelMessage},
-    {"hc_title", WidgetHighContrastTitleMessage},
-    {"polyphony", WidgetPolyphonyMessage},
-    {"info_text", WidgetInfoTextMessage},
-    {"resize_pad", WidgetResizePadMessage},
-    {"button_copy", WidgetCopyButtonMessage},
-    {"button_help", WidgetHelpButtonMessage},
-    {"button_settings", WidgetSettingsButtonMessage},
-    {"button_bypass_fx", WidgetBypassFXButtonMessage},
-    {"button_bypass_seq", WidgetBypassSequencerButtonMessage},
-    {"button_patch_menu", WidgetPatchMenuButtonMessage},
-    {"button_previous_patch", WidgetPreviousPatchButtonMessage},
-    {"button_next_patch", WidgetNextPatchButtonMessage},
-    {"button_pitch_bend", WidgetPitchBendButtonMessage},
-    {"button_close_popup", WidgetClosePopupButtonMessage},
-    {"button_close_popup_2", WidgetClosePopupButton2Message},
-    {"link_audio_website", WidgetWebsiteLinkMessage},
-    {"link_audio_discord", WidgetChatLinkMessage},
-    {"pick_modulation_destination", WidgetModulationDestinationPickerMessage},
 };
 
 bool KindIs(const char *kind, uint64_t length, const char *name) {
@@ -93,7 +69,7 @@ void ReadPreviewConfiguration(EditorState *editor, const UITokenList *pairs) {
 
 void ApplyPair(UIElement *element, UIElementList *target, const UIToken &key, const UIToken &value) {
   if (IsFlag(value)) {
-    bool dial = element->handler == WidgetDialMessage;
+    bool dial = element->handler && element->handler == UIBindingKindHandler("dial");
     if (UITokenEquals(&key, "tiny")) {
       if (dial) element->value = 3.0f;
     } else if (UITokenEquals(&key, "small")) {
@@ -159,12 +135,19 @@ void UILayoutAddElement(EditorState *editor, const char *section, const char *ki
   for (const KindHandler &row : kKindHandlers) {
     if (KindIs(kind, kindLength, row.kind)) element.handler = row.handler;
   }
+  const UIBinding &binding = uiState.binding;
+  for (uint64_t i = 0; i < binding.editorKindCount; i++) {
+    if (KindIs(kind, kindLength, binding.editorKinds[i].kind)) element.handler = binding.editorKinds[i].handler;
+  }
   if (KindIs(kind, kindLength, "dial")) element.value = 1.0f;
   else if (KindIs(kind, kindLength, "slider")) element.value = 4.0f;
   else if (KindIs(kind, kindLength, "radio")) element.flags |= UI_ELEMENT_RADIO;
   if (!element.handler) {
     UIElementCreation creation{&element, kind, kindLength, pairs, &target->strings};
-    if (!EditorHook(editor->parameters, editor, editor->ui, EDITOR_HOOK_MAKE_ELEMENT, -1, &creation) || !element.handler) return;
+    if (!binding.hook || !binding.hook(editor->parameters, editor, editor->ui, EDITOR_HOOK_MAKE_ELEMENT, -1, &creation) ||
+        !element.handler) {
+      return;
+    }
   }
   for (uint64_t i = 0; i + 1 < pairs->count; i += 2) ApplyPair(&element, target, pairs->tokens[i], pairs->tokens[i + 1]);
   UIElementListAppend(target, &element);

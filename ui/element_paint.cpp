@@ -1,13 +1,13 @@
 // The painting passes over an element list: normal paint with the focus ring, the modulation
 // assignment view and the drop-target hints (ui/element.h).
 #include "host/platform.h"
-#include "ui/ui_state.h"
 #include "ui/canvas.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
 #include "ui/palette.h"
 #include "ui/text.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -36,7 +36,9 @@ void UIDrawElements(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIE
   for (uint64_t i = 0; i < list->count; i++) {
     UIElement *element = list->items[i];
     if (!element || !UIElementIsVisible(synth, editor, element)) continue;
-    if (polyphonyOnly && (element->handler != WidgetPolyphonyMessage || editor->popup)) continue;
+    if (polyphonyOnly && (!element->handler || element->handler != UIBindingKindHandler("polyphony") || editor->popup)) {
+      continue;
+    }
     element->disabled = DisabledByParameter(editor, element);
     uint8_t mode = 0;
     UIElementSend(synth, editor, ui, element, UI_MSG_PAINT, &mode);

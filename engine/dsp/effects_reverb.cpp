@@ -5,8 +5,8 @@
 
 #include "engine/dsp/effects_line.h"
 #include "engine/dsp/effects_svf.h"
-#include "engine/parameters.h"
 #include "engine/dsp/fast_math.h"
+#include "engine/parameters.h"
 
 namespace ENGINE_NS {
 

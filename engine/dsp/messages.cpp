@@ -5,9 +5,9 @@
 #include "engine/dispatch.h"
 #include "engine/dsp/effects.h"
 #include "engine/dsp/render.h"
+#include "engine/patch_image.h"
 #include "engine/sample_store.h"
 #include "runtime/buffer.h"
-#include "engine/patch_image.h"
 
 namespace ENGINE_NS {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/dispatch.h"
+#include "engine/render_state.h"
 #include "engine/render_step.h"
 #include "startup/startup.h"
-#include "engine/render_state.h"
 
 struct TestSynth {
   MyPlugin *plugin;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/dispatch.h"
-#include "startup/startup.h"
 #include "runtime/file.h"
 #include "runtime/settings.h"
+#include "startup/startup.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_platform.h"
 #include "tests/support/wide.h"

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "instance/editor_binding.h"
 #include "engine/parameters.h"
+#include "instance/editor_binding.h"
+#include "instance/editor_stand_ins.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "startup/startup.h"
 #include "host/platform.h"
 #include "resources/pack_locations.h"
 #include "runtime/settings.h"
+#include "startup/startup.h"
 #include "tests/support/temp_folder.h"
 #include "ui/palette.h"
 #include "ui/skin.h"

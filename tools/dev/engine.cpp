@@ -7,9 +7,9 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
+#include "engine/parameters.h"
 #include "engine/render_step.h"
 #include "startup/startup.h"
-#include "engine/parameters.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/midi_file.h"
 #include "tools/dev/parameter_args.h"

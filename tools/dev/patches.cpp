@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "startup/startup.h"
 #include "instance/patch.h"
+#include "startup/startup.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/parameter_args.h"
 
