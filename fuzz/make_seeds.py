@@ -223,6 +223,27 @@ def patch_seeds(folder, dev):
     write(folder, "cut_short.synthpatch", data[:-1])
 
 
+def sample_file_seeds(folder, dev, work):
+    """Sample files as the importer writes them: one WAV (a raw zone body) and an SFZ instrument of two
+    zones (zone records, each followed by its body)."""
+    os.makedirs(work, exist_ok=True)
+    with open(os.path.join(work, "a.wav"), "wb") as f:
+        f.write(wav(1, 44100, 16, 64, smpl=(8, 40)))
+    with open(os.path.join(work, "b.wav"), "wb") as f:
+        f.write(wav(2, 22050, 24, 50))
+    with open(os.path.join(work, "two_zones.sfz"), "w") as f:
+        f.write("<region> sample=a.wav lokey=0 hikey=59\n"
+                "<region> sample=b.wav lokey=60 hikey=127 loop_start=5 loop_end=40\n")
+    for source, name in (("a.wav", "one_wav.dat"), ("two_zones.sfz", "sfz_two_zones.dat")):
+        library = os.path.join(work, "library_" + name)
+        os.makedirs(library)
+        result = subprocess.run([dev, "sample-import", os.path.join(work, source), "--library", library], check=True,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        identifier = result.stdout.split()[0]
+        write(folder, name, open(os.path.join(library, identifier + ".dat"), "rb").read())
+    shutil.rmtree(work)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
@@ -239,12 +260,12 @@ def main():
     raster_seeds(os.path.join(out, "raster"))
     if args.dev:
         patch_seeds(os.path.join(out, "patch_file"), args.dev)
+        sample_file_seeds(os.path.join(out, "sample_file"), args.dev, os.path.join(out, "work"))
     if args.store:
-        # The two smallest factory sample files.
-        files = sorted(glob.glob(os.path.join(args.store, "*.dat")), key=os.path.getsize)[:2]
-        for path in files:
-            os.makedirs(os.path.join(out, "sample_file"), exist_ok=True)
-            shutil.copy(path, os.path.join(out, "sample_file", os.path.basename(path)))
+        # The smallest factory sample file.
+        smallest = min(glob.glob(os.path.join(args.store, "*.dat")), key=os.path.getsize)
+        os.makedirs(os.path.join(out, "sample_file"), exist_ok=True)
+        shutil.copy(smallest, os.path.join(out, "sample_file", "factory_" + os.path.basename(smallest)))
     if args.font_pack:
         os.makedirs(os.path.join(out, "font_pack"), exist_ok=True)
         shutil.copy(args.font_pack, os.path.join(out, "font_pack", "font.pack"))
