@@ -1,5 +1,7 @@
-// The stack machine: one switch over the opcode byte. Operands that allocate stay on the evaluation
-// stack until the new object exists, so a collection during the allocation still sees them.
+// The stack machine: one switch over the opcode byte, and calls. The list and map operations are in
+// collections.cpp, the string operations in string_operations.cpp and the task switches in scheduler.cpp
+// (what they share: machine.h). Operands that allocate stay on the evaluation stack until the new object
+// exists, so a collection during the allocation still sees them.
 #include "script/interpreter.h"
 
 #include <math.h>
