@@ -103,7 +103,7 @@ CHARACTER = {"Arps": arps, "Basses": basses, "Drums": drums, "Effects": effects,
 COUNTS = {"Arps": 9, "Basses": 12, "Drums": 5, "Effects": 11, "Leads": 35, "Pads": 13, "Plucks": 5}
 
 
-def check_patches(dev, work):
+def check_patches(dev, store, work):
     patches = renders.factory_patches(dev)
     counts = {category: 0 for category in COUNTS}
     for path in patches:
@@ -112,6 +112,17 @@ def check_patches(dev, work):
         check(len(name) > 3 and name[:2].isalpha() and name[:2].isupper() and name[2] == " ",
               f"{path}: the name lacks a two-letter prefix")
     check(counts == COUNTS, f"the categories hold {counts}, not {COUNTS}")
+
+    # Each patch file is whole and names a factory sample; the files are the ones the pack was made of.
+    index = configparser.ConfigParser(interpolation=None)
+    index.read(os.path.join(store, "index.ini"))
+    identifiers = {section.upper() for section in index.sections()}
+    for path in patches:
+        with open(os.path.join(store, "..", path), "rb") as f:
+            data = f.read()
+        identifier = f"{struct.unpack('<Q', data[16121:16129])[0]:016X}" if len(data) == 16129 else None
+        check(len(data) == 16129 and data[16120] == 1 and identifier in identifiers,
+              f"{path}: {len(data)} bytes, sample {identifier}, which the factory index does not list")
 
     rendered = renders.render_factory_patches(dev, work, patches)
     by_phrase = {}
@@ -251,7 +262,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     with tempfile.TemporaryDirectory(dir=work) as scratch:
         if part == "patches":
-            check_patches(dev, scratch)
+            check_patches(dev, store, scratch)
         else:
             check_samples(dev, source_ini, store, scratch)
     for failure in failures:
