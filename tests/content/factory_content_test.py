@@ -187,7 +187,7 @@ def check_samples(dev, source_ini, store, work):
 
     # The initial patch as the program saves it; each sample's patch is it with that sample's identifier.
     subprocess.run([dev, "patch-write", os.path.join(work, "base.synthpatch")], check=True, capture_output=True)
-    jobs, wavetables = [], set()
+    jobs, unpitched = [], set()
     for key in sources.sections():
         source = sources[key]
         where = f"factory sample [{key}] ({source['name']})"
@@ -220,12 +220,11 @@ def check_samples(dev, source_ini, store, work):
             check(offsets < 0.01, f"{where}: a frame is offset by {offsets:.3f}")
         if not loops:
             check(loop_start == 0, f"{where}: a one-shot sound with a loop from {loop_start}")
-        if kind in PITCHED_KINDS:
-            jobs.append((where, identifier, root))
-        if kind == "wavetable":
-            wavetables.add(where)
+        jobs.append((where, identifier, root))
+        if kind not in PITCHED_KINDS or kind == "wavetable":
+            unpitched.add(where)
 
-    # Played through the sampler at its root key, each pitched sample sounds at that key's pitch.
+    # Played through the sampler at its root key, each sample sounds, and a pitched one at that key's pitch.
     def play(job):
         where, identifier, root = job
         patch = os.path.join(work, f"{identifier}.synthpatch")
@@ -248,8 +247,8 @@ def check_samples(dev, source_ini, store, work):
             signal = frames.mean(axis=1)[int(0.02 * RATE):int(0.4 * RATE)]
             if not check(numpy.abs(signal).max() > 1e-3, f"{where}: is silent through the sampler"):
                 continue
-            if where in wavetables:
-                continue  # a table's frames change from cycle to cycle; its cycle length is checked above
+            if where in unpitched:
+                continue  # drums, noise and sweeps have no pitch; a table's cycle length is checked above
             found = fundamental(signal, RATE, expected)
             cents = 1200 * numpy.log2(found / expected)
             check(abs(cents) <= 25, f"{where}: plays at {found:.1f} Hz at key {root} ({cents:+.0f} cents)")

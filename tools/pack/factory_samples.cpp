@@ -230,14 +230,14 @@ Sound MakeBell(const SampleSource &source, int rate, int frames) {
   return sound;
 }
 
-// A resonant band pass (a two-pole resonator) at `frequency` with quality q.
+// A two-pole resonator at `frequency` whose poles lie at `radius` (below 1; nearer 1 rings longer).
 struct Resonator {
   double a1, a2, gain, y1 = 0, y2 = 0;
-  Resonator(double frequency, double q, int rate) {
-    double w = 2 * M_PI * frequency / rate, r = exp(-w / (2 * q));
-    a1 = 2 * r * cos(w);
-    a2 = -r * r;
-    gain = 1 - r;
+  Resonator(double frequency, double radius, int rate) {
+    double w = 2 * M_PI * frequency / rate;
+    a1 = 2 * radius * cos(w);
+    a2 = -radius * radius;
+    gain = 1 - radius;
   }
   double Run(double x) {
     double y = gain * x + a1 * y1 + a2 * y2;
@@ -260,7 +260,8 @@ Sound MakeNoise(const SampleSource &source, int rate, int channelCount, int fram
     double lowState = 0, highState = 0, previous = 0;
     double lowCoefficient = low > 0 ? 1 - exp(-2 * M_PI * low / rate) : 1;
     double highCoefficient = high > 0 ? exp(-2 * M_PI * high / rate) : 0;
-    Resonator resonator(band > 0 ? band : 1000, NumberOr(source, "q", 2), rate);
+    double centre = band > 0 ? band : 1000;
+    Resonator resonator(centre, exp(-M_PI * centre / rate / NumberOr(source, "q", 2)), rate);
     for (int i = 0; i < frames; i++) {
       double x = noise.Next();
       if (high > 0) {
@@ -305,14 +306,8 @@ Sound MakeVoice(const SampleSource &source, int rate, int frames) {
   double formants[] = {Number(source, "first"), Number(source, "second")};
   std::vector<float> dry = sound.channels[0], wet(frames);
   for (double formant : formants) {
-    double r = 0.995, w = 2 * M_PI * formant / rate;
-    double a1 = 2 * r * cos(w), a2 = -r * r, y1 = 0, y2 = 0;
-    for (int i = 0; i < frames; i++) {
-      double y = dry[i] * (1 - r) + a1 * y1 + a2 * y2;
-      y2 = y1;
-      y1 = y;
-      wet[i] += (float)y;
-    }
+    Resonator resonator(formant, 0.995, rate);
+    for (int i = 0; i < frames; i++) wet[i] += (float)resonator.Run(dry[i]);
   }
   // The resonators pass some of the sawtooth's start as an offset; the loop is centred on zero.
   double mean = 0;
