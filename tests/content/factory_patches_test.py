@@ -70,6 +70,7 @@ def main():
         ("[LD A]\nOsc1Wave=Saw\n", "2: cannot read the value 'Saw'"),
         ("[LD A]\nFltCut=90000Hz\n", "2: cannot read the value '90000Hz'"),
         ("[LD A]\nOsc1Wave=0.5Hz\n", "2: cannot read the value '0.5Hz'"),
+        ("[LD A]\nOsc1Wave=invalid\n", "2: cannot read the value 'invalid'"),
         ("[LD A]\nsample=No Such Sample\n", "2: no factory sample is named 'No Such Sample'"),
         ("[Lead Without Prefix]\n", "1: a patch name is two capitals"),
         ("[LD Dotted.Name]\n", "1: a patch name is two capitals"),

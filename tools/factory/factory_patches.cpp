@@ -20,6 +20,7 @@
 #include "engine/parameters.h"
 #include "runtime/patch_image.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +149,7 @@ float ParseValue(SynthInstance *instance, int parameter, const std::string &text
     instance->liveParameters[parameter] = choice;  // the polyphony shows the live value
     ParameterFormatValue(instance, parameter, shown, sizeof shown, false, choice);
     instance->liveParameters[parameter] = live;
-    if (text == shown) return choice;
+    if (text == shown && text != "invalid") return choice;
   }
   float value;
   if (ParseUnit(text, kind, &value)) {
