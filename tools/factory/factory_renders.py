@@ -50,14 +50,15 @@ def _variable_length(value):
 
 
 def write_midi(path, notes, velocity=100):
-    """A format-0 Standard MIDI File of the notes at the render's tempo, 480 ticks a beat."""
+    """A format-0 Standard MIDI File of the notes at the render's tempo (stated in a tempo event, since a
+    file without one plays at 120 beats a minute), 480 ticks a beat."""
     ticks_per_second = 480 * TEMPO / 60
     events = []
     for key, start, length in notes:
         events.append((round(start * ticks_per_second), 1, bytes([0x90, key, velocity])))
         events.append((round((start + length) * ticks_per_second), 0, bytes([0x80, key, 0])))
     events.sort()
-    track, now = b"", 0
+    track, now = b"\x00\xff\x51\x03" + (60000000 // TEMPO).to_bytes(3, "big"), 0
     for tick, _, message in events:
         track += _variable_length(tick - now) + message
         now = tick
@@ -183,7 +184,10 @@ def _png(width, height, rgb_rows):
 
 def spectrogram_png(frames, path, height=256, columns_per_second=100):
     """A log-frequency spectrogram (30 Hz to 20 kHz upwards, 90 dB of range, time to the right)."""
-    mono = frames.mean(axis=1)
+    mono = frames.mean(axis=1).copy()
+    # The render stops where its tail ends; fade its last 20 ms so the picture shows no edge there.
+    fade = min(len(mono), RATE // 50)
+    mono[len(mono) - fade:] *= numpy.linspace(1, 0, fade)
     size, hop = 4096, RATE // columns_per_second
     padded = numpy.concatenate([numpy.zeros(size // 2), mono, numpy.zeros(size)])
     count = max(1, (len(padded) - size) // hop)
