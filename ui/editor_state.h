@@ -17,6 +17,7 @@ struct PreviewConfiguration {
   int32_t x, y, width, height;
   uint8_t page;
   const uint32_t *colour;  // a palette entry, or null
+  uint8_t spectrumMode;    // 0 oscilloscope, 1 harmonic levels (the area's menu)
 };
 constexpr int32_t UI_PREVIEW_COUNT = 32;
 
@@ -32,6 +33,13 @@ struct PageDescriptor {
 // The "remove" area of the modulation-destination picker, 20 units high.
 struct UIRemoveArea {
   int32_t x, y, width;
+};
+
+// The tutorial step on show: the area it points at, and its text box (units).
+struct UITutorialStep {
+  int32_t x, y, width, height;
+  int32_t boxX, boxY, boxWidth, boxHeight;
+  const WideChar *text;
 };
 
 struct EditorState {
@@ -65,6 +73,7 @@ struct EditorState {
   UIElementList *mainList;
   const PageDescriptor *popup;
   int32_t popupId;
+  const UITutorialStep *tutorialStep;  // null while no tutorial step is shown
 
   UIRemoveArea pickerRemoveArea;
   int32_t pickerParameter;  // -1 while the modulation-destination picker is closed
@@ -86,6 +95,9 @@ struct EditorState {
   MyPlugin *ui;
   SynthInstance *synth;
   float *parameters;
+
+  // The parameter of the context menu last shown, for its callback (-1 none).
+  int32_t contextMenuParameter;
 };
 
 // Makes the three root elements with their child lists; false (and nothing made) without memory.

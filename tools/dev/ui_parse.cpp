@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/parameters.h"
-#include "instance/editor_binding.h"
+#include "editor/editor.h"
 #include "tools/dev/dev.h"
 #include "ui/editor_state.h"
 #include "ui/ui_definition.h"
@@ -105,7 +105,7 @@ int DevCommandUIParse(int argc, char **argv) {
   }
 
   EditorState *editor = (EditorState *)calloc(1, sizeof(EditorState));
-  PluginBindUI();
+  EditorBindUI();
   if (!editor || !UIElementTreeInitialise(editor, nullptr)) return DevFail("out of memory");
   editor->definition = text;
   editor->definitionLength = length;
