@@ -1,6 +1,7 @@
 // The two passes of immediate-mode menus, and showing and running them (editor/menu.h).
 #include "editor/menu.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "instance/plugin.h"
@@ -68,19 +69,28 @@ bool BuildPass(MenuContext *context, const WideChar *label, uint32_t flags) {
   return false;
 }
 
+// Counts one position of the run pass; true at the chosen one. Past it the count jumps to the top
+// instead of going negative, which would make the rest of the body look like a build pass.
+bool TakePosition(MenuContext *context) {
+  if (context->chosen == 0) {
+    context->chosen = INT32_MAX;
+    return true;
+  }
+  context->chosen--;
+  return false;
+}
+
 bool RunPass(MenuContext *context, const WideChar *label, uint32_t flags) {
   EditorState *editor = context->editor;
   if (flags == MENU_SEPARATOR) {
     // A run of separators is one row, as the build pass lists it.
-    if (!editor->menuSeparator) context->chosen--;
+    if (!editor->menuSeparator) TakePosition(context);
     editor->menuSeparator = 1;
     return false;
   }
   if (!label) return false;
   editor->menuSeparator = 0;
-  bool chosen = context->chosen == 0 && !(flags & MENU_DISABLED);
-  context->chosen--;
-  return chosen;
+  return TakePosition(context) && !(flags & MENU_DISABLED);
 }
 
 }  // namespace

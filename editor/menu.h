@@ -1,7 +1,8 @@
 // Immediate-mode menus. A menu body is a function that calls MenuAddItem once per row; it runs twice:
 // first to list the rows (the build pass: the context's chosen index is -1 and MenuAddItem appends to
 // the list the context carries), then from the platform's callback with the chosen index (the run
-// pass), acting on the row whose MenuAddItem answers true. Both passes count rows, separators and
+// pass), acting on the row whose MenuAddItem answers true. The context's chosen index tells the passes
+// apart: negative only while building. Both passes count rows, separators and
 // skipped rows alike, so that the chosen index names the row the user saw.
 #pragma once
 

@@ -86,7 +86,8 @@ TEST_F(EditorFixture, BothMenuPassesAgreeOnEveryRowOfRandomBodies) {
       TestPlatformReset();
       TestPlatformAnswerMenu((int)chosen);
       actedRow = -1;
-      EditorMenuShow(ui, nullptr, RandomBody, RandomBodyCallback, nullptr);
+      // A caller's value, which the rows after the chosen one must not take for the item list.
+      EditorMenuShow(ui, nullptr, RandomBody, RandomBodyCallback, &random);
       auto shown = TestPlatformCallsOf("PlatformMenuShow2");
       if (listed.empty()) {
         EXPECT_TRUE(shown.empty());
@@ -98,7 +99,7 @@ TEST_F(EditorFixture, BothMenuPassesAgreeOnEveryRowOfRandomBodies) {
       EXPECT_EQ(actedRow, acts ? listed[chosen].row : -1);
 
       // The run pass alone, as a platform that lets every position through would call it.
-      MenuContext context = {ui, nullptr, (int32_t)chosen, nullptr, nullptr, nullptr};
+      MenuContext context = {ui, nullptr, (int32_t)chosen, nullptr, nullptr, &random};
       MenuContextInit(ui, &context);
       actedRow = -1;
       RandomBodyCallback(context);
