@@ -9,6 +9,9 @@ namespace {
 // Parentheses nest at most this deep in one value; deeper text is refused like any other bad value,
 // so a hostile definition cannot exhaust the stack.
 constexpr int kMaximumExpressionDepth = 64;
+// Blocks ("with" and element blocks) nest at most this deep, as deep as the script language allows:
+// the element tree's walks then stay shallow whatever the text.
+constexpr uint64_t kMaximumBlockDepth = 150;
 constexpr uint64_t kMaximumSectionName = 30;
 constexpr uint64_t kMaximumOperandText = 99;
 
@@ -293,6 +296,10 @@ bool InsertTokens(UITokenList *tokens, uint64_t after, const UITokenList *insert
 }
 
 bool PushScope(DefinitionParse *parse, bool elementBlock) {
+  if (parse->scopeCount >= kMaximumBlockDepth) {
+    fprintf(stderr, "DefinitionFileParse: Blocks nested too deeply.\n");
+    return false;
+  }
   if (!GrowArray(&parse->scopes, &parse->scopeCapacity, parse->scopeCount + 1)) return false;
   parse->scopes[parse->scopeCount++] = UIScope{parse->with.count, elementBlock};
   return true;

@@ -51,9 +51,16 @@ void Record(EditorState *editor, const char *section, const char *kind, uint64_t
   lines[lineCount++] = {target->items[target->count - 1], strndup(kind, kindLength), PairsText(pairs)};
 }
 
+// The tree is printed in the order its lines were read, so the next line is looked at first: a search
+// for every element would make printing a large tree quadratic.
 const ParsedLine *Find(const UIElement *element) {
+  static uint64_t next;
+  if (next < lineCount && lines[next].element == element) return &lines[next++];
   for (uint64_t i = 0; i < lineCount; i++) {
-    if (lines[i].element == element) return &lines[i];
+    if (lines[i].element == element) {
+      next = i + 1;
+      return &lines[i];
+    }
   }
   return nullptr;
 }
