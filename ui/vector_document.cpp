@@ -26,6 +26,7 @@ VectorString VectorStringOf(const char *begin, const char *end) {
 // are comment lines.
 bool VectorDocumentParse(VectorDocument *document, const char *text, size_t length) {
   *document = VectorDocument{};
+  document->workLimit = kVectorMaxWork;
   if (length > UINT32_MAX / 2) return false;
   document->text = StringDuplicate(text, length);  // INIParse needs a spare byte behind the text
   if (!document->text) return false;
@@ -109,6 +110,15 @@ bool VectorPropertyLookup(const VectorDocument &document, uint32_t section, cons
     return true;
   }
   return false;
+}
+
+bool VectorWorkCharge(VectorDocument *document, uint64_t units) {
+  if (document->refused || units > document->workLimit - document->work) {
+    document->refused = true;
+    return false;
+  }
+  document->work += units;
+  return true;
 }
 
 uint32_t VectorSectionFind(const VectorDocument &document, VectorString id) {
