@@ -1002,7 +1002,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   ScriptTask *t = m.t;  // changes only where a task switch can happen (await)
   for (;;) {
     CHECK(ip < length);
-    m.at = ip;
+    c->runPosition = m.at = ip;
     uint8_t op = code[ip++];
     switch (op) {
       case OP_STRING: {
@@ -1416,6 +1416,9 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         CHECK(ReadU16(code, length, &ip, &index) && ip + 2 <= length);
         uint8_t count = code[ip], shape = code[ip + 1];
         ip += 2;
+        // Spent down to nothing at most, so that the script's next jump or call stops the run on its own line.
+        c->instructionsLeft -= c->instructionsLeft < kScriptHostCallInstructions ? c->instructionsLeft
+                                                                                : kScriptHostCallInstructions;
         STEP(CallExternal(m, index, count, shape));
         t = m.t;
         goto return_from_function;
