@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/text_escape.h"
 #include "script/checker.h"
 #include "script/codegen.h"
 #include "script/diagnostics.h"
@@ -1517,7 +1518,7 @@ void ScriptErrorRuntime(ExecutionContext *context, uint32_t position, const char
           module ? module->name : "??", "\033[0m");
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   va_end(arguments);
   if (module) ScriptPrintSourceLine(module, entry->line);
   fputs("Back trace:\n", stderr);

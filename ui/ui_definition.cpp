@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/text_escape.h"
+
 namespace {
 
 // Parentheses nest at most this deep in one value; deeper text is refused like any other bad value,
@@ -466,7 +468,7 @@ void UIParseToken(UIToken *token, const char **cursor, const char *end) {
     *cursor = close + 1;
     return;
   }
-  fprintf(stderr, "UIParseToken: Invalid character '%c'.\n", *c);
+  TextPrintEscaped(stderr, "UIParseToken: Invalid character '%c'.\n", *c);
   *token = UIToken{c, 1, UI_TOKEN_INVALID};
 }
 
@@ -483,7 +485,7 @@ int32_t UIInterfaceFileParseKeyValuePairs(const UITokenList *tokens, uint64_t *p
     if (token.type == UI_TOKEN_SEMICOLON || token.type == UI_TOKEN_LEFT_BRACE) return token.type;
     if (token.type != UI_TOKEN_STRING) {
       UIToken previous = at ? tokens->tokens[at - 1] : EndToken();
-      fprintf(stderr,
+      TextPrintEscaped(stderr,
               "UIInterfaceFileParseKeyValuePairs: Expected string for key. Got '%.*s' (%d). Previous token was "
               "'%.*s'.\n",
               static_cast<int>(token.length), TokenText(token), token.type, static_cast<int>(previous.length),

@@ -8,6 +8,7 @@
 #include "engine/dispatch.h"
 #include "engine/instance.h"
 #include "runtime/patch.h"
+#include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/parameter_args.h"
 
@@ -72,7 +73,8 @@ int DevCommandPatchDump(int argc, char **argv) {
   bool loaded = path && PatchLoadFromFile(instance.plugin, FileOpenRead(path), path, true);
   free(path);
   if (!loaded) return 1;
-  printf("%s\n", instance.plugin->patch.name);
+  TextWriteEscaped(stdout, instance.plugin->patch.name, strlen(instance.plugin->patch.name), false);
+  putchar('\n');
   for (int i = 0; i < PARAMETER_COUNT; i++) {
     printf("%s\t%.9g\n", parameterTable[i].identifier, (double)instance.plugin->patch.values[i]);
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "ui/editor_state.h"
 #include "ui/ui_definition.h"
@@ -73,7 +74,7 @@ void Print(const UIElementList *list, int depth) {
     const char *name = element->labelOverride ? element->labelOverride
                        : element->parameter >= 0 ? parameterTable[element->parameter].name
                                                  : "-";
-    printf("%d %s '%s' %d %d %d %d%s\n", depth, line ? line->kind : "?", name, element->x, element->y,
+    TextPrintEscaped(stdout, "%d %s '%s' %d %d %d %d%s\n", depth, line ? line->kind : "?", name, element->x, element->y,
            element->width, element->height, line && line->pairs ? line->pairs : "");
     Print(element->children, depth + 1);
   }
