@@ -131,7 +131,7 @@ uint32_t VectorSectionFind(const VectorDocument &document, VectorString id) {
 char *StringDuplicate(const char *text, size_t length) {
   char *copy = static_cast<char *>(malloc(length + 1));
   if (!copy) return nullptr;
-  memcpy(copy, text, length);
+  if (length) memcpy(copy, text, length);  // an empty text may come without a pointer
   copy[length] = '\0';
   return copy;
 }
