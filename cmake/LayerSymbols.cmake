@@ -5,8 +5,8 @@
 # interface (host/platform.h and the menu records it takes, ui/menu_item.h) may be included anywhere.
 # A library may also include the headers of the libraries that declare what it defines (its
 # DECLARED_BY list).
-# A library that calls the platform interface ("calls") may refer to what a platform layer
-# ("implements") defines.
+# A library that calls the platform interface ("calls") may refer to what a platform layer or the
+# resource pack ("implements") defines, and include its headers.
 # Usage: cmake -DNM=nm
 #        "-DLIBRARIES=name=archive=link1:link2=declarer1:declarer2=calls|implements|none=source folder;..."
 #        -P LayerSymbols.cmake
@@ -83,6 +83,9 @@ foreach(name ${names})
       set(header ${CMAKE_MATCH_1})
       set(owner "${library_of_folder_${CMAKE_MATCH_2}}")
       if(header STREQUAL "host/platform.h" OR header STREQUAL "ui/menu_item.h")
+        continue()
+      endif()
+      if(owner AND platform_${name} STREQUAL "calls" AND platform_${owner} STREQUAL "implements")
         continue()
       endif()
       if(owner AND NOT owner IN_LIST allowed AND NOT owner IN_LIST declared_by_${name})

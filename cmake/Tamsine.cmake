@@ -27,8 +27,12 @@ find_package(Threads REQUIRED)
 # the recording test platform, or by a program's own sources. Libraries that call it link
 # tamsine_platform, which stands for the implementation that the program being linked names in its
 # TAMSINE_PLATFORM property (see tamsine_program), so that it comes after every caller on the link line.
+# The resource pack (tamsine_resources: ResPack and the generated tables that runtime/ and ui/ declare)
+# comes the same way, named by the program's TAMSINE_PACK property; so the libraries do not wait for
+# the pack to be made, and the build-time tools that make it can link them.
 add_library(tamsine_platform INTERFACE)
-target_link_libraries(tamsine_platform INTERFACE "$<TARGET_PROPERTY:TAMSINE_PLATFORM>")
+target_link_libraries(tamsine_platform INTERFACE "$<TARGET_PROPERTY:TAMSINE_PLATFORM>"
+                                                 "$<TARGET_PROPERTY:TAMSINE_PACK>")
 
 # tamsine_library(NAME [SOURCES...] [LINKS lib...] [PLATFORM] [IMPLEMENTS_PLATFORM]
 # [DECLARED_BY lib...]): a subsystem's static library. Without sources, every .cpp of the calling folder (not its subfolders) is taken, so
@@ -66,9 +70,9 @@ endfunction()
 # The libraries at the top of the stack, that a whole program links (each brings what it links).
 set(TAMSINE_TOP_LIBRARIES tamsine_host tamsine_startup)
 
-# tamsine_program(TARGET [PLATFORM lib]): links TARGET against the whole system, with `lib` (a platform
-# layer or the recording test platform) implementing the platform interface. Without PLATFORM the
-# target's own sources implement it.
+# tamsine_program(TARGET [PLATFORM lib]): links TARGET against the whole system and the resource pack,
+# with `lib` (a platform layer or the recording test platform) implementing the platform interface.
+# Without PLATFORM the target's own sources implement it.
 function(tamsine_program target)
   cmake_parse_arguments(P "" "PLATFORM" "" ${ARGN})
   foreach(lib ${TAMSINE_TOP_LIBRARIES})
@@ -79,4 +83,5 @@ function(tamsine_program target)
   if(P_PLATFORM)
     set_property(TARGET ${target} PROPERTY TAMSINE_PLATFORM ${P_PLATFORM})
   endif()
+  set_property(TARGET ${target} PROPERTY TAMSINE_PACK tamsine_resources)
 endfunction()
