@@ -114,6 +114,7 @@ TEST(UIDefinition, NothingCoversTheBoxesTheEditorPaints) {
     for (const ArtElement *e : ArtLayoutPage(Layout(), "default", page)) {
       // Groups frame the boxes; the badge's own element and the resize corner draw nothing.
       if (e->kind == "hc_group" || e->kind == "info_text" || e->kind == "resize_pad") continue;
+      if (e->kind == "preview_configuration" && e->x == box.x && e->y == box.y) continue;
       EXPECT_FALSE(Intersect(*e, area)) << Describe(*e) << " covers the box at " << box.x << "," << box.y;
       ArtLabelPlace place;
       if (ArtLabelPlaceOf(*e, &place)) {
@@ -125,6 +126,14 @@ TEST(UIDefinition, NothingCoversTheBoxesTheEditorPaints) {
   };
   for (const ArtBox &box : kArtFixedBoxesMain) check(0, box);
   for (int32_t page : {0, 1}) check(page, kArtTuningBadge);
+  int32_t previews = 0;
+  for (const ArtElement &e : Layout().elements) {
+    if (e.kind != "preview_configuration") continue;
+    previews++;
+    ASSERT_NE(e.page, 255) << "a preview area belongs to one page";
+    check(e.page, {e.x, e.y, e.width, e.height});
+  }
+  EXPECT_GT(previews, 0);
 }
 
 TEST(UIDefinition, ElementsAndLabelsLieInsideTheWindow) {

@@ -1,8 +1,11 @@
 // tamsine-art: makes the editor's skin pictures at build time.
 //
 //   tamsine-art --font FONT.pack --ui DEFINITION.ui --pictures PICTURES.art --out DIR
+//   tamsine-art --font FONT.pack --custom PICTURES.art --out DIR
 //
-// writes every named picture and the page pictures as PNG files at each resolution they are stored
+// The second form draws the pictures of a custom skin folder: NAME_1x.png and NAME_2x.png of every
+// picture described. The first
+// form writes every named picture and the page pictures as PNG files at each resolution they are stored
 // in, and DIR/images.list, the list of stored versions that tools/pack/build_pack.py turns into the
 // image table: four rows (skins 1 and 2 at 100 and 200 %) for most pictures, three rows for every
 // skin at 100, 200 and 300 % for the eleven pictures that have a 300 % version, and a render command
@@ -101,19 +104,39 @@ ArtImage RenderPicture(const void *context, int32_t scale) {
   return image;
 }
 
+// The custom skin form.
+int CustomSkin(const char *picturesPath, const std::string &out) {
+  std::string text, error;
+  std::vector<ArtPicture> pictures;
+  if (!ReadText(picturesPath, &text)) return Fail(std::string("cannot read ") + picturesPath);
+  if (!ArtPicturesRead(text, &pictures, &error)) return Fail(std::string(picturesPath) + ": " + error);
+  for (const ArtPicture &picture : pictures) {
+    for (int32_t resolution : {100, 200}) {
+      std::string file = out + "/" + picture.name + (resolution == 100 ? "_1x.png" : "_2x.png");
+      if (!ArtImageWritePNG(RenderPicture(&picture, resolution), file)) return Fail("cannot write " + file);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  const char *font = nullptr, *ui = nullptr, *picturesPath = nullptr, *out = nullptr;
+  const char *font = nullptr, *ui = nullptr, *picturesPath = nullptr, *out = nullptr, *custom = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (strcmp(argv[i], "--font") == 0) font = argv[i + 1];
+    else if (strcmp(argv[i], "--custom") == 0) custom = argv[i + 1];
     else if (strcmp(argv[i], "--ui") == 0) ui = argv[i + 1];
     else if (strcmp(argv[i], "--pictures") == 0) picturesPath = argv[i + 1];
     else if (strcmp(argv[i], "--out") == 0) out = argv[i + 1];
     else return Fail(std::string("unknown option ") + argv[i]);
   }
+  if (font && custom && out) {
+    if (!ArtFontLoad(font)) return Fail(std::string("cannot use the font pack ") + font);
+    return CustomSkin(custom, out);
+  }
   if (!font || !ui || !picturesPath || !out) {
-    return Fail("usage: tamsine-art --font FONT.pack --ui DEFINITION.ui --pictures PICTURES.art --out DIR");
+    return Fail("usage: tamsine-art --font FONT.pack (--ui DEFINITION.ui --pictures PICTURES.art | --custom PICTURES.art) --out DIR");
   }
   if (!ArtFontLoad(font)) return Fail(std::string("cannot use the font pack ") + font);
   ArtLayout layout;

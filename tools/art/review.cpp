@@ -165,7 +165,7 @@ void PageSheets(const std::string &out, const ArtLayout &layout) {
         Bitmap canvas = {image.pixels.data(), image.width, image.height};
         PlaceControls(&canvas, layout, page);
         for (const ArtElement *e : ArtLayoutPage(layout, "default", page)) {
-          uint32_t colour = e->kind == "hc_group" ? 0x80FFD040 : e->kind.rfind("hc_", 0) == 0 ? 0x8080FF80 : 0xA040A0FF;
+          uint32_t colour = e->kind == "preview_configuration" ? 0xFFFF40FF : e->kind == "hc_group" ? 0x80FFD040 : e->kind.rfind("hc_", 0) == 0 ? 0x8080FF80 : 0xA040A0FF;
           Outline(&image, scale, e->x, e->y, std::max(e->width, 1), std::max(e->height, 1), colour);
         }
         if (page == 0) {
