@@ -5,8 +5,9 @@
 //   pages/PAGE_SKIN_S.png  each page at 100, 150 and 200 % in the classic, gray and high-contrast
 //                        skins, with the pictures the controls draw placed where the editor draws
 //                        them (at rest: dials at their middle frame, switches off, the first
-//                        waveform and the first page lit) and every element's rectangle outlined
-//                        (fixed picture boxes in magenta)
+//                        waveform and the first page lit; in high contrast, black with the group
+//                        frames and labels the high-contrast widgets draw) and every element's
+//                        rectangle outlined (the boxes the editor fills itself in magenta)
 // These are for review, not tests. Usage: tamsine-art-review OUT_DIR
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "resources/pack_locations.h"
 #include "tools/art/art_image.h"
 #include "tools/art/art_layout.h"
+#include "tools/art/art_pages.h"
 #include "tools/art/art_strips.h"
 #include "ui/canvas.h"
 #include "ui/palette.h"
@@ -145,6 +147,18 @@ void PlaceControls(Bitmap *canvas, const ArtLayout &layout, int32_t page) {
   }
 }
 
+// The labels and group frames as the high-contrast widgets place them.
+void HighContrastLabels(Bitmap *canvas, const ArtLayout &layout, int32_t page) {
+  for (const ArtElement *e : ArtLayoutPage(layout, "default", page)) {
+    if (e->kind == "hc_group") UIDrawBorderScaled(canvas, e->x, e->y, e->width, e->height, 0xFFFFFFFF, 1);
+    ArtLabelPlace place;
+    if (ArtLabelPlaceOf(*e, &place)) {
+      UIDrawString(canvas, e->Label().c_str(), place.x, place.y, place.width, place.height, 0x00FFFFFF, place.alignment,
+                   place.style, nullptr);
+    }
+  }
+}
+
 void Outline(ArtImage *image, int32_t scale, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
   ArtImageFrameRect(image, x * scale / 100, y * scale / 100, w * scale / 100, h * scale / 100, colour);
 }
@@ -160,10 +174,17 @@ void PageSheets(const std::string &out, const ArtLayout &layout) {
     for (int32_t scale : {100, 150, 200}) {
       uiScale = scale;
       for (int32_t page : {0, 1}) {
-        Bitmap background = UIImageGetForScale(SkinImageGet(page == 0 ? SKIN_PageMain : SKIN_PageEffects));
-        ArtImage image = FromBitmap(background);
-        Bitmap canvas = {image.pixels.data(), image.width, image.height};
-        PlaceControls(&canvas, layout, page);
+        ArtImage image;
+        if (uiHighContrast) {
+          // The high-contrast editor paints black and its widgets draw frames and their labels.
+          image = ArtImageMake(1104 * scale / 100, 696 * scale / 100, 0xFF000000);
+          Bitmap canvas = {image.pixels.data(), image.width, image.height};
+          HighContrastLabels(&canvas, layout, page);
+        } else {
+          image = FromBitmap(UIImageGetForScale(SkinImageGet(page == 0 ? SKIN_PageMain : SKIN_PageEffects)));
+          Bitmap canvas = {image.pixels.data(), image.width, image.height};
+          PlaceControls(&canvas, layout, page);
+        }
         for (const ArtElement *e : ArtLayoutPage(layout, "default", page)) {
           uint32_t colour = e->kind == "preview_configuration" ? 0xFFFF40FF : e->kind == "hc_group" ? 0x80FFD040 : e->kind.rfind("hc_", 0) == 0 ? 0x8080FF80 : 0xA040A0FF;
           Outline(&image, scale, e->x, e->y, std::max(e->width, 1), std::max(e->height, 1), colour);
