@@ -154,6 +154,7 @@ TEST(UIDefinition, EveryLabelFitsItsRoom) {
   ASSERT_TRUE(UIFontSetPack(ResPack(resPackFontOffset), resPackFontSize));
   int32_t labels = 0;
   for (const ArtElement &e : Layout().elements) {
+    EXPECT_LE(e.Value("check_hint").size(), 199u) << "a longer hint is not shown: " << Describe(e);
     ArtLabelPlace place;
     if (!ArtLabelPlaceOf(e, &place)) continue;
     labels++;
