@@ -244,6 +244,32 @@ TEST(ImageTable, EveryRowDecodesAtItsDeclaredSize) {
   }
 }
 
+TEST(ImageTable, PagesLeaveTheBoxesTheEditorPaintsFree) {
+  // Inside each box every row of the page picture is one colour: the panels' gradients run
+  // vertically, so anything drawn there would break a row.
+  std::vector<std::pair<uint32_t, ArtBox>> boxes;
+  for (const ArtBox &box : kArtFixedBoxesMain) boxes.push_back({SKIN_PageMain, box});
+  for (uint32_t page : {SKIN_PageMain, SKIN_PageEffects}) boxes.push_back({page, kArtTuningBadge});
+  for (const ArtElement &e : Layout().elements) {
+    if (e.kind == "preview_configuration") boxes.push_back({e.page ? SKIN_PageEffects : SKIN_PageMain, {e.x, e.y, e.width, e.height}});
+  }
+  for (uint32_t i = 0; i < skinImagePackRowCount; i++) {
+    const SkinImageRow &row = skinImagePackRows[i];
+    if (row.skin != SKIN_CLASSIC || (row.image != SKIN_PageMain && row.image != SKIN_PageEffects)) continue;
+    const Decoded &page = DecodedRows().at({row.start, row.end});
+    for (const auto &[image, box] : boxes) {
+      if (image != row.image) continue;
+      int32_t s = row.resolution;
+      bool free = true;
+      for (int32_t y = box.y * s / 100; y < (box.y + box.height) * s / 100; y++) {
+        const uint32_t *line = page.pixels.data() + (size_t)y * page.width;
+        for (int32_t x = box.x * s / 100; x < (box.x + box.width) * s / 100; x++) free = free && line[x] == line[box.x * s / 100];
+      }
+      EXPECT_TRUE(free) << "picture " << image << " at " << s << " paints into the box at " << box.x << "," << box.y;
+    }
+  }
+}
+
 TEST(ImageTable, NeighbouringFramesOfEveryStripDiffer) {
   const struct {
     uint32_t first, count;
