@@ -68,6 +68,7 @@ TEST(ArtPictures, DrawsWhereTheDescriptionSaysAtEveryScale) {
     }
     EXPECT_GT(text, 200u);
   }
+  EXPECT_EQ(artShapesRefused, 0u);
 }
 
 }  // namespace

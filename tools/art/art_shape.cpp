@@ -40,6 +40,8 @@ std::string Effect(const char *type, const ArtShadow &shadow) {
 
 }  // namespace
 
+uint32_t artShapesRefused;
+
 std::string ArtShapeDocument(const ArtShape &s, float x, float y, float width, float height) {
   std::string fills, strokes, effects, extra;
   int next = 3;
@@ -106,7 +108,10 @@ void ArtShapeDraw(ArtImage *image, int32_t scale, const ArtShape &shape) {
       std::string document = ArtShapeDocument(shape, (float)(tx - border), (float)(ty - border), (float)(tw + 2 * border),
                                               (float)(th + 2 * border));
       VectorCanvas canvas{};
-      if (!VectorDocumentRender(document.data(), document.size(), "Tile", &canvas, &variable, 1)) continue;
+      if (!VectorDocumentRender(document.data(), document.size(), "Tile", &canvas, &variable, 1)) {
+        artShapesRefused++;
+        continue;
+      }
       // Only the tile itself is kept.
       uint32_t skip = (uint32_t)(border * scale / 100), keepWidth = (uint32_t)(tw * scale / 100),
                keepHeight = (uint32_t)(th * scale / 100);

@@ -31,5 +31,8 @@ struct ArtShape {
 };
 
 void ArtShapeDraw(ArtImage *image, int32_t scale, const ArtShape &shape);
+// How many shape renders the renderer refused (over its limits) since the start: a picture with a
+// refused shape is incomplete, so the generator fails when this is not 0.
+extern uint32_t artShapesRefused;
 // The design document that draws the shape within the tile (x, y, width, height units) as node "Tile".
 std::string ArtShapeDocument(const ArtShape &shape, float x, float y, float width, float height);

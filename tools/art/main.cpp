@@ -116,6 +116,7 @@ int CustomSkin(const char *picturesPath, const std::string &out) {
       if (!ArtImageWritePNG(RenderPicture(&picture, resolution), file)) return Fail("cannot write " + file);
     }
   }
+  if (artShapesRefused) return Fail(std::to_string(artShapesRefused) + " shapes were refused by the renderer");
   return 0;
 }
 
@@ -180,6 +181,7 @@ int main(int argc, char **argv) {
       }
     }
   }
+  if (artShapesRefused) return Fail(std::to_string(artShapesRefused) + " shapes were refused by the renderer");
   FILE *file = fopen((dir + "/images.list").c_str(), "wb");
   if (!file) return Fail("cannot write " + dir + "/images.list");
   bool written = fwrite(listing.text.data(), 1, listing.text.size(), file) == listing.text.size();
