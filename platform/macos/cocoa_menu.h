@@ -1,0 +1,75 @@
+// The Cocoa menus' decisions in plain C++: the rows a native menu is built from, the choice recorded
+// while it is open, the patch menu's folders filled when first opened, and what happens after it closed.
+// The Objective-C++ side makes one native item per row and reports which row was chosen.
+//
+// A menu callback may open another menu. The show functions take the recorded choice out of the window
+// before calling back, so the inner menu starts with nothing chosen and each title is freed once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/platform.h"
+#include "runtime/wide_string.h"
+#include "ui/menu_item.h"
+
+struct MyPlugin;
+struct UIElement;
+
+struct CocoaMenuRow {
+  char *title;            // UTF-8 to show, "(invalid)" when the label is not valid UTF-8; null for separators
+  const WideChar *label;  // the item's own label, which a choice reports
+  int64_t tag;            // the item's tag, or its index in the array without tags
+  uint8_t separator;
+  uint8_t checked;
+  uint8_t enabled;
+  uint8_t submenu;
+  void *submenuData;
+};
+
+struct CocoaMenuRows {
+  CocoaMenuRow *rows;
+  size_t count;
+};
+
+// False when memory runs out (nothing is kept then).
+bool CocoaMenuRowsBuild(const MenuItem *items, size_t count, bool useTags, CocoaMenuRows *rows);
+void CocoaMenuRowsFree(CocoaMenuRows *rows);
+
+struct CocoaMenuChoice {
+  uint8_t made;
+  WideChar *title;  // owned
+  int64_t tag;
+  void *data;  // the folder data of the menu that held the row, null at the top level
+};
+
+// Records a choice of `row`, from the menu of folder `data`. Rows with a submenu, separators and
+// disabled rows are not choices. A later choice replaces an earlier one.
+void CocoaMenuRecord(CocoaMenuChoice *choice, const CocoaMenuRow *row, void *data);
+// Moves the choice out, leaving `choice` empty.
+CocoaMenuChoice CocoaMenuTake(CocoaMenuChoice *choice);
+
+// A patch menu folder of one showing: its rows come from the editor's patch menu the first time it
+// opens, and stay until the menu closes.
+struct CocoaSubmenu {
+  MyPlugin *ui;
+  void *data;
+  uint8_t filled;
+  CocoaMenuRows rows;
+};
+
+// True when it filled the folder now, false when it was filled already (or nothing could be had).
+bool CocoaSubmenuFill(CocoaSubmenu *submenu);
+void CocoaSubmenuFree(CocoaSubmenu *submenu);
+
+// After PlatformMenuShow2's menu closed: calls back with the choice, if one was made, then frees the
+// items' owned labels.
+void CocoaMenuFinish(MyPlugin *ui, UIElement *anchor, CocoaMenuChoice choice, MenuCallback callback, void *user,
+                     MenuItem *items, size_t count);
+// After the patch menu closed: calls back with the choice's title and, as user pointer, the data of
+// its folder (or `data` at the top level). The labels belong to the patch menu.
+void CocoaPatchMenuFinish(MyPlugin *ui, UIElement *anchor, CocoaMenuChoice choice, PatchMenuCallback callback,
+                          void *data);
+
+// A context for a menu or dialog callback, completed by the editor.
+MenuContext CocoaMenuContext(MyPlugin *ui, UIElement *element, int64_t chosen, void *user);
