@@ -104,3 +104,58 @@ void CocoaPatchMenuFinish(MyPlugin *ui, UIElement *anchor, CocoaMenuChoice choic
   }
   free(choice.title);
 }
+
+CocoaMenuPopUp cocoaMenuPopUp;
+
+CocoaSubmenu *CocoaMenuShowingFolder(CocoaMenuShowing *showing, void *data) {
+  if (showing->submenuCount == showing->submenuCapacity) {
+    size_t wanted = showing->submenuCapacity ? showing->submenuCapacity * 2 : 8;
+    void *grown = realloc(showing->submenus, wanted * sizeof(CocoaSubmenu *));
+    if (!grown) return nullptr;
+    showing->submenus = static_cast<CocoaSubmenu **>(grown);
+    showing->submenuCapacity = wanted;
+  }
+  CocoaSubmenu *submenu = static_cast<CocoaSubmenu *>(calloc(1, sizeof(CocoaSubmenu)));
+  if (!submenu) return nullptr;
+  *submenu = {showing->ui, data, 0, {}};
+  showing->submenus[showing->submenuCount++] = submenu;
+  return submenu;
+}
+
+namespace {
+
+// Shows the menu and returns its choice, taken out of the window; an empty choice when nothing could
+// be shown.
+CocoaMenuChoice PopUp(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count, bool useTags) {
+  PlatformWindow *window = CocoaWindowOf(ui);
+  CocoaMenuShowing showing = {};
+  if (!window || !cocoaMenuPopUp || !CocoaMenuRowsBuild(items, count, useTags, &showing.rows)) return {};
+  showing.ui = ui;
+  showing.window = window;
+  CocoaPoint at = CocoaMenuLocation(ui, window, anchor);
+  showing.x = at.x;
+  showing.y = at.y;
+  free(CocoaMenuTake(&window->chosen).title);
+  cocoaMenuPopUp(&showing);
+  for (size_t i = 0; i < showing.submenuCount; i++) {
+    CocoaSubmenuFree(showing.submenus[i]);
+    free(showing.submenus[i]);
+  }
+  free(showing.submenus);
+  CocoaMenuRowsFree(&showing.rows);
+  return CocoaMenuTake(&window->chosen);
+}
+
+}  // namespace
+
+void CocoaMenuShow(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count, MenuCallback callback, void *user,
+                   bool useTags) {
+  CocoaMenuChoice choice = PopUp(ui, anchor, items, count, useTags);
+  CocoaMenuFinish(ui, anchor, choice, callback, user, items, count);
+}
+
+void CocoaPatchMenuShow(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count, PatchMenuCallback callback,
+                        void *data) {
+  CocoaMenuChoice choice = PopUp(ui, anchor, items, count, true);
+  CocoaPatchMenuFinish(ui, anchor, choice, callback, data);
+}

@@ -15,6 +15,7 @@
 
 struct MyPlugin;
 struct UIElement;
+struct PlatformWindow;
 
 struct CocoaMenuRow {
   char *title;            // UTF-8 to show, "(invalid)" when the label is not valid UTF-8; null for separators
@@ -61,6 +62,35 @@ struct CocoaSubmenu {
 // True when it filled the folder now, false when it was filled already (or nothing could be had).
 bool CocoaSubmenuFill(CocoaSubmenu *submenu);
 void CocoaSubmenuFree(CocoaSubmenu *submenu);
+
+// One menu being shown: its rows, where it opens, and the patch menu folders made for it. The native
+// side builds a menu of the rows, runs it until it closes and records the chosen row into the
+// window's choice with CocoaMenuRecord.
+struct CocoaMenuShowing {
+  MyPlugin *ui;
+  PlatformWindow *window;
+  CocoaMenuRows rows;
+  double x;  // where it opens in the view, in points (origin bottom left)
+  double y;
+  CocoaSubmenu **submenus;  // kept until the menu closes
+  size_t submenuCount;
+  size_t submenuCapacity;
+};
+
+// Runs the native menu of `showing`; returns when it has closed. Set by the Objective-C++ side.
+typedef void (*CocoaMenuPopUp)(CocoaMenuShowing *showing);
+extern CocoaMenuPopUp cocoaMenuPopUp;
+
+// A folder of `showing` for a row with a submenu; it stays until the showing ends. Null when memory
+// runs out.
+CocoaSubmenu *CocoaMenuShowingFolder(CocoaMenuShowing *showing, void *data);
+
+// PlatformMenuShow2 and ShowPatchMenuWithData: show the menu, take the choice out of the window, call
+// back with it. A callback may show another menu, which starts with nothing chosen.
+void CocoaMenuShow(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count, MenuCallback callback, void *user,
+                   bool useTags);
+void CocoaPatchMenuShow(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count, PatchMenuCallback callback,
+                        void *data);
 
 // After PlatformMenuShow2's menu closed: calls back with the choice, if one was made, then frees the
 // items' owned labels.

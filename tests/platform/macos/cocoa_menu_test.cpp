@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/platform/macos/editor_fake.h"
 #include "tests/support/wide.h"
 
@@ -118,53 +120,107 @@ TEST_F(CocoaMenu, AChoiceCallsBackWithAnInitialisedContextThenResetsHover) {
   CocoaMenuRowsFree(&rows);
 }
 
-// A menu shown from another menu's callback: the outer choice was taken out before calling back, so
-// the inner menu, dismissed, calls nothing, and the outer title is freed once (AddressSanitizer
-// would see a second free).
-TEST_F(CocoaMenu, AMenuOpenedFromACallbackDoesNotActOnTheOuterChoice) {
-  PlatformWindow *window = CocoaWindowCreate(ui, nullptr);
-  static PlatformWindow *shared;
-  static MyPlugin *instance;
-  shared = window;
-  instance = ui;
-  MenuItem items[] = {Item(U"Outer", 11)};
-  CocoaMenuRows rows;
-  ASSERT_TRUE(CocoaMenuRowsBuild(items, 1, true, &rows));
-  CocoaMenuRecord(&window->chosen, &rows.rows[0], nullptr);
-  auto outer = [](MenuContext context) {
-    Chosen::Menu(context);
-    // The inner menu is dismissed: nothing is recorded while it is open.
-    CocoaMenuFinish(instance, nullptr, CocoaMenuTake(&shared->chosen), Chosen::Menu, nullptr, nullptr, 0);
-  };
-  CocoaMenuFinish(ui, nullptr, CocoaMenuTake(&window->chosen), outer, nullptr, items, 1);
-  EXPECT_EQ(Chosen::calls, std::vector<std::string>{"chosen 11 user 0 init"});
-  CocoaMenuRowsFree(&rows);
+// The native menus, scripted: each showing runs the next step, which may record a choice.
+struct FakePopUp {
+  static inline std::vector<std::function<void(CocoaMenuShowing *)>> script;
+  static inline std::vector<std::string> shown;
+
+  static void Run(CocoaMenuShowing *showing) {
+    std::string rows;
+    for (size_t i = 0; i < showing->rows.count; i++) {
+      rows += (i ? " | " : "") + std::string(showing->rows.rows[i].title ? showing->rows.rows[i].title : "---");
+    }
+    shown.push_back(rows + " at " + std::to_string(static_cast<int>(showing->x)) + "," +
+                    std::to_string(static_cast<int>(showing->y)));
+    ASSERT_FALSE(script.empty());
+    auto step = script.front();
+    script.erase(script.begin());
+    step(showing);
+  }
+  static std::function<void(CocoaMenuShowing *)> Choose(size_t row) {
+    return [row](CocoaMenuShowing *s) { CocoaMenuRecord(&s->window->chosen, &s->rows.rows[row], nullptr); };
+  }
+  static std::function<void(CocoaMenuShowing *)> Dismiss() {
+    return [](CocoaMenuShowing *) {};
+  }
+  // Opens the folder of `row` twice, as a user moving in and out of it would, then chooses its `inner` row.
+  static std::function<void(CocoaMenuShowing *)> ChooseInFolder(size_t row, size_t inner) {
+    return [row, inner](CocoaMenuShowing *s) {
+      CocoaSubmenu *folder = CocoaMenuShowingFolder(s, s->rows.rows[row].submenuData);
+      CocoaSubmenuFill(folder);
+      CocoaSubmenuFill(folder);
+      CocoaMenuRecord(&s->window->chosen, &folder->rows.rows[inner], folder->data);
+    };
+  }
+};
+
+class CocoaMenuShowTest : public CocoaMenu {
+ protected:
+  void SetUp() override {
+    CocoaMenu::SetUp();
+    ASSERT_NE(CocoaWindowCreate(ui, nullptr), nullptr);
+    FakeEditor::calls.clear();
+    FakePopUp::script.clear();
+    FakePopUp::shown.clear();
+    cocoaMenuPopUp = FakePopUp::Run;
+  }
+  void TearDown() override {
+    cocoaMenuPopUp = nullptr;
+    EXPECT_TRUE(FakePopUp::script.empty());
+    CocoaMenu::TearDown();
+  }
+};
+
+TEST_F(CocoaMenuShowTest, AChosenItemReachesTheCallbackByIndexOrTag) {
+  FakeEditor::rect[0] = 10;
+  FakeEditor::rect[1] = 20;
+  FakeEditor::rect[2] = 30;
+  FakeEditor::rect[3] = 40;
+  FakePopUp::script = {FakePopUp::Choose(2), FakePopUp::Choose(2), FakePopUp::Dismiss()};
+  MenuItem items[] = {Item(U"A", 100), Separator(), Item(U"B", 300)};
+  CocoaMenuShow(ui, nullptr, items, 3, Chosen::Menu, reinterpret_cast<void *>(1), false);
+  CocoaMenuShow(ui, nullptr, items, 3, Chosen::Menu, reinterpret_cast<void *>(2), true);
+  CocoaMenuShow(ui, nullptr, items, 3, Chosen::Menu, reinterpret_cast<void *>(3), true);
+  EXPECT_EQ(Chosen::calls, (std::vector<std::string>{"chosen 2 user 1 init", "chosen 300 user 2 init"}));
+  EXPECT_EQ(FakePopUp::shown[0], "A | --- | B at 10,635");
 }
 
-TEST_F(CocoaMenu, APatchFolderIsFilledOnceAndItsChoiceCarriesItsData) {
-  void *folderData = reinterpret_cast<void *>(16);
-  void *topData = reinterpret_cast<void *>(99);
-  FakeEditor::folderItems = {Item(U"Recent One", 4), Item(U"Recent Two", 5)};
-  CocoaSubmenu submenu = {ui, folderData, 0, {}};
-  EXPECT_TRUE(CocoaSubmenuFill(&submenu));
-  EXPECT_FALSE(CocoaSubmenuFill(&submenu));
-  EXPECT_EQ(FakeEditor::calls.size(), 1u);
-  EXPECT_EQ(FakeEditor::calls[0].substr(0, 11), "update top=");
-  EXPECT_NE(FakeEditor::calls[0].find("top=0"), std::string::npos);
-  EXPECT_NE(FakeEditor::calls[0].find("separate=0"), std::string::npos);
-  ASSERT_EQ(submenu.rows.count, 2u);
+// A menu shown from another menu's callback starts with nothing chosen: dismissing it calls nothing,
+// and the outer title is freed once (AddressSanitizer would see a second free).
+TEST_F(CocoaMenuShowTest, AMenuShownFromACallbackDoesNotActOnTheOuterChoice) {
+  FakePopUp::script = {FakePopUp::Choose(0), FakePopUp::Dismiss(), FakePopUp::Choose(1)};
+  static MyPlugin *instance;
+  instance = ui;
+  auto outer = [](MenuContext context) {
+    Chosen::Menu(context);
+    MenuItem inner[] = {Owned("Inner", 21), Owned("Other", 22)};
+    CocoaMenuShow(instance, nullptr, inner, 2, Chosen::Menu, reinterpret_cast<void *>(7), true);
+    EXPECT_EQ(inner[0].ownedLabel, nullptr);
+  };
+  MenuItem items[] = {Owned("Outer", 11)};
+  CocoaMenuShow(ui, nullptr, items, 1, outer, nullptr, true);
+  // Then a second inner menu from the outside, which is answered.
+  MenuItem again[] = {Item(U"X", 31), Item(U"Y", 32)};
+  CocoaMenuShow(ui, nullptr, again, 2, Chosen::Menu, nullptr, true);
+  EXPECT_EQ(Chosen::calls, (std::vector<std::string>{"chosen 11 user 0 init", "chosen 32 user 0 init"}));
+}
 
-  CocoaMenuChoice choice = {};
-  CocoaMenuRecord(&choice, &submenu.rows.rows[1], submenu.data);
-  CocoaPatchMenuFinish(ui, nullptr, CocoaMenuTake(&choice), Chosen::Patch, topData);
-  MenuItem top[] = {Item(U"Init", 1)};
-  CocoaMenuRows topRows;
-  ASSERT_TRUE(CocoaMenuRowsBuild(top, 1, true, &topRows));
-  CocoaMenuRecord(&choice, &topRows.rows[0], nullptr);
-  CocoaPatchMenuFinish(ui, nullptr, CocoaMenuTake(&choice), Chosen::Patch, topData);
+TEST_F(CocoaMenuShowTest, APatchFolderIsFilledOnceAndItsChoiceCarriesItsData) {
+  void *recent = reinterpret_cast<void *>(16);
+  void *top = reinterpret_cast<void *>(99);
+  FakeEditor::folderItems = {Item(U"Recent One", 4), Item(U"Recent Two", 5)};
+  FakePopUp::script = {FakePopUp::ChooseInFolder(1, 1), FakePopUp::Choose(0)};
+  MenuItem items[] = {Item(U"Init", 1), Folder(U"Recent", recent)};
+  CocoaPatchMenuShow(ui, nullptr, items, 2, Chosen::Patch, top);
+  CocoaPatchMenuShow(ui, nullptr, items, 2, Chosen::Patch, top);
   EXPECT_EQ(Chosen::calls, (std::vector<std::string>{"patch Recent Two tag 5 user 16", "patch Init tag 1 user 99"}));
-  CocoaMenuRowsFree(&topRows);
-  CocoaSubmenuFree(&submenu);
+  std::vector<std::string> updates;
+  for (const std::string &call : FakeEditor::calls) {
+    if (call.rfind("update", 0) == 0) updates.push_back(call);
+  }
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_NE(updates[0].find("top=0"), std::string::npos);
+  EXPECT_NE(updates[0].find("separate=0"), std::string::npos);
 }
 
 // A patch whose name is not valid UTF-8 shows "(invalid)", but its own name reaches the callback.
