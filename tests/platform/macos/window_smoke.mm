@@ -1,0 +1,331 @@
+// The Cocoa layer running for real on an X server (GNUstep under Xvfb): the window shows the editor's
+// canvas in the right channel order, a click on the screen reaches the element under it, and a
+// question and a menu are answered by a timer as a user would answer them. The editor is a fake that
+// paints a known picture. Exits 0 when every check passed and closing the window ended the program.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/macos/cocoa/gnustep_compat.h"
+#include "platform/macos/cocoa/main_view.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 320, kHeight = 200;
+// Canvas colours, 0xAABBGGRR: bytes R, G, B, A in memory.
+constexpr uint32_t kRed = 0xff0000ff, kBlue = 0xffff0000, kGreen = 0xff00ff00;
+constexpr int kParameter[4] = {40, 40, 40, 40};  // the element a click should reach: x, y, width, height
+
+MyPlugin *const ui = reinterpret_cast<MyPlugin *>(0x5a5a);
+PlatformWindow *slot;
+uint32_t *canvas;
+uint32_t canvasWidth, canvasHeight;
+int ticks, tickAtLook, failures;
+std::vector<std::string> presses, pressedAt;
+
+void Check(bool ok, const std::string &what) {
+  printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+  if (!ok) failures++;
+}
+
+void Paint(MyPlugin *) {
+  for (uint32_t y = 0; y < canvasHeight; y++) {
+    for (uint32_t x = 0; x < canvasWidth; x++) {
+      bool inside = int(x) >= kParameter[0] && int(x) < kParameter[0] + kParameter[2] && int(y) >= kParameter[1] &&
+                    int(y) < kParameter[1] + kParameter[3];
+      canvas[y * canvasWidth + x] = inside ? kGreen : x < canvasWidth / 2 ? kRed : kBlue;
+    }
+  }
+}
+
+void InstallEditor() {
+  cocoaEditor.platformData = [](MyPlugin *) { return &slot; };
+  cocoaEditor.setCanvas = [](MyPlugin *, uint32_t *pixels, uint32_t width, uint32_t height) {
+    canvas = pixels;
+    canvasWidth = width;
+    canvasHeight = height;
+  };
+  cocoaEditor.paintIfDirty = Paint;
+  cocoaEditor.windowSize = [](MyPlugin *, uint32_t *width, uint32_t *height) {
+    *width = kWidth;
+    *height = kHeight;
+  };
+  cocoaEditor.refreshInterval = [](MyPlugin *) { return 0.02; };
+  cocoaEditor.timerTick = [](MyPlugin *) {
+    ticks++;
+    return false;
+  };
+  cocoaEditor.mouseButton = [](MyPlugin *, int x, int y, int button, bool pressed, bool, bool) {
+    bool inside = x >= kParameter[0] && x < kParameter[0] + kParameter[2] && y >= kParameter[1] &&
+                  y < kParameter[1] + kParameter[3];
+    presses.push_back(std::string(inside ? "parameter" : "background") + (pressed ? " pressed" : " released") +
+                      " by " + std::to_string(button));
+    if (pressed) pressedAt.push_back(std::to_string(x) + "," + std::to_string(y));
+    return false;
+  };
+  cocoaEditor.elementRect = [](MyPlugin *, UIElement *, int *x, int *y, int *width, int *height) {
+    *x = kParameter[0];
+    *y = kParameter[1];
+    *width = kParameter[2];
+    *height = kParameter[3];
+  };
+}
+
+// The view's content rectangle in X screen coordinates (origin top left).
+NSRect ScreenRect() {
+  NSView *view = static_cast<NSView *>(PlatformGetEditorHandle(ui));
+  NSRect inWindow = [view convertRect:[view bounds] toView:nil];
+  NSRect onScreen = [[view window] convertRectToScreen:inWindow];
+  CGFloat screenHeight = [[NSScreen mainScreen] frame].size.height;
+  onScreen.origin.y = screenHeight - onScreen.origin.y - onScreen.size.height;
+  return onScreen;
+}
+
+// The screen's colour at view pixel (x, y) as 0xRRGGBB.
+uint32_t ScreenPixel(Display *display, int x, int y) {
+  NSRect rect = ScreenRect();
+  XImage *image = XGetImage(display, DefaultRootWindow(display), int(rect.origin.x) + x, int(rect.origin.y) + y, 1,
+                            1, AllPlanes, ZPixmap);
+  if (!image) return 0xdeadbeef;
+  unsigned long pixel = XGetPixel(image, 0, 0);
+  auto channel = [pixel](unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) mask >>= 1, shift++;
+    return uint32_t((pixel >> shift) & mask);
+  };
+  uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+  XDestroyImage(image);
+  return rgb;
+}
+
+// As a hand would: move there, press, and release a moment later.
+void ClickOnScreen(Display *display, int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 80);
+  XSync(display, False);
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  snprintf(text, sizeof text, "%06x", value);
+  return text;
+}
+
+std::vector<std::string> chosen;
+
+void MenuChosen(MenuContext context) { chosen.push_back("menu " + std::to_string(context.chosen)); }
+
+}  // namespace
+
+// Answers what is open now: the modal alert's button of that title by a click on the screen where it
+// is shown, or the open menu's item of that index.
+@interface Smoke : NSObject {
+ @public
+  Display *display;
+}
+- (void)start;
+- (void)clickAt:(id)point;
+- (void)clickRect:(NSRect)rect of:(NSView *)view;
+- (void)clickView:(NSView *)view;
+- (void)later:(SEL)action with:(id)argument after:(double)seconds;
+@end
+
+@implementation Smoke
+
+- (void)pressButton:(NSString *)title {
+  NSWindow *modal = [NSApp modalWindow];
+  NSArray *views = [[modal contentView] subviews];
+  for (NSUInteger i = 0; i < [views count]; i++) {
+    id view = [views objectAtIndex:i];
+    if ([view isKindOfClass:[NSButton class]] && [[view title] isEqualToString:title]) {
+      [self clickView:view];
+      return;
+    }
+  }
+  printf("FAILED: no modal button \"%s\"\n", [title UTF8String]);
+  failures++;
+  [NSApp stopModal];
+}
+
+// A click on the screen in the middle of `rect` of `view`.
+- (void)clickRect:(NSRect)rect of:(NSView *)view {
+  NSRect onScreen = [[view window] convertRectToScreen:[view convertRect:rect toView:nil]];
+  CGFloat screenHeight = [[NSScreen mainScreen] frame].size.height;
+  ClickOnScreen(display, int(NSMidX(onScreen)), int(screenHeight - NSMidY(onScreen)));
+}
+
+- (void)clickView:(NSView *)view {
+  [self clickRect:[view bounds] of:view];
+}
+
+// The view that draws the items of a shown menu, in `view` or below it.
+NSView *MenuItemsView(NSView *view) {
+  if ([view respondsToSelector:@selector(rectOfItemAtIndex:)]) return view;
+  NSArray *children = [view subviews];
+  for (NSUInteger i = 0; i < [children count]; i++) {
+    if (NSView *found = MenuItemsView([children objectAtIndex:i])) return found;
+  }
+  return nil;
+}
+
+- (void)chooseMenuItem:(NSNumber *)index {
+  NSArray *windows = [NSApp windows];
+  for (NSUInteger i = 0; i < [windows count]; i++) {
+    NSWindow *window = [windows objectAtIndex:i];
+    NSView *items = [window isVisible] ? MenuItemsView([window contentView]) : nil;
+    // GNUstep also shows the application's own menu; the pop-up is the one without a title.
+    if (items && [[[(id)items menu] title] length] == 0) {
+      // GNUstep places a pop-up partly off an X screen that has no window manager, so the item is
+      // chosen through the menu itself rather than by a click on the screen.
+      NSMenu *menu = [(id)items menu];
+      [menu performActionForItemAtIndex:[index intValue]];
+      [menu close];
+      return;
+    }
+  }
+  printf("FAILED: no menu shown\n");
+  exit(1);
+}
+
+- (void)later:(SEL)action with:(id)argument after:(double)seconds {
+  NSTimer *timer = [NSTimer timerWithTimeInterval:seconds target:self selector:@selector(fire:)
+                                         userInfo:[NSMutableArray arrayWithObjects:NSStringFromSelector(action), argument, nil]
+                                          repeats:NO];
+  TamsineScheduleTimer(timer);
+}
+
+// Scheduled in several modes, a one-shot timer may fire once in each: only the first counts.
+- (void)fire:(NSTimer *)timer {
+  NSMutableArray *info = [timer userInfo];
+  if ([[info lastObject] isEqual:@"fired"]) return;
+  [info addObject:@"fired"];
+  [self performSelector:NSSelectorFromString([info objectAtIndex:0])
+             withObject:[info count] > 2 ? [info objectAtIndex:1] : nil];
+}
+
+- (void)start {
+  [self later:@selector(lookAtTheWindow) with:nil after:0.5];
+}
+
+- (void)lookAtTheWindow {
+  NSWindow *window = [static_cast<NSView *>(PlatformGetEditorHandle(ui)) window];
+  NSRect content = [window contentRectForFrameRect:[window frame]];
+  NSRect screen = [[NSScreen mainScreen] frame];
+  Check([window isVisible], "the window is shown");
+  tickAtLook = ticks;
+  Check(content.size.width == kWidth && content.size.height == kHeight,
+        "its content is the window size (" + std::to_string(int(content.size.width)) + "x" +
+            std::to_string(int(content.size.height)) + ")");
+  double middle = NSMidX([window frame]) - NSMidX(screen);
+  Check(middle > -2 && middle < 2, "it is centred across the screen");
+  Check(ticks > 3, "the refresh timer runs (" + std::to_string(ticks) + " ticks)");
+  uint32_t left = ScreenPixel(display, 10, 100), right = ScreenPixel(display, 300, 100);
+  uint32_t parameter = ScreenPixel(display, 60, 60);
+  Check(left == 0xff0000, "the canvas's red shows red (" + Hex(left) + ")");
+  Check(right == 0x0000ff, "the canvas's blue shows blue (" + Hex(right) + ")");
+  Check(parameter == 0x00ff00, "the parameter shows green (" + Hex(parameter) + ")");
+  if (const char *shot = getenv("TAMSINE_SMOKE_SCREENSHOT")) {
+    NSRect rect = ScreenRect();
+    FILE *file = fopen(shot, "wb");
+    fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+    XImage *image = XGetImage(display, DefaultRootWindow(display), int(rect.origin.x), int(rect.origin.y), kWidth,
+                              kHeight, AllPlanes, ZPixmap);
+    for (uint32_t y = 0; y < kHeight; y++) {
+      for (uint32_t x = 0; x < kWidth; x++) {
+        unsigned long p = XGetPixel(image, int(x), int(y));
+        unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+        fwrite(rgb, 1, 3, file);
+      }
+    }
+    XDestroyImage(image);
+    fclose(file);
+  }
+  // GNUstep on an X server without a window manager drops the release of a window's very first
+  // click; a first click on the background takes that.
+  [self clickAt:[NSValue valueWithPoint:NSMakePoint(300, 190)]];
+  [self later:@selector(forgetPresses) with:nil after:0.25];
+  [self later:@selector(clickAt:) with:nil after:0.3];
+  [self later:@selector(clickAt:) with:[NSValue valueWithPoint:NSMakePoint(200, 150)] after:0.7];
+  [self later:@selector(askQuestions) with:nil after:1.1];
+}
+
+- (void)forgetPresses {
+  presses.clear();
+  pressedAt.clear();
+}
+
+// A click at view pixel (x, y), pressed and released where it is.
+- (void)clickAt:(id)point {
+  NSPoint at = [point isKindOfClass:[NSValue class]] ? [point pointValue] : NSMakePoint(60, 60);
+  NSRect rect = ScreenRect();
+  ClickOnScreen(display, int(rect.origin.x + at.x), int(rect.origin.y + at.y));
+}
+
+- (void)askQuestions {
+  std::vector<std::string> expected = {"parameter pressed by 1", "parameter released by 1",
+                                       "background pressed by 1", "background released by 1"};
+  std::string seen;
+  for (const std::string &press : presses) seen += press + "; ";
+  Check(presses == expected, "a click on the parameter reaches it, one beside it does not (" + seen + ")");
+  Check(pressedAt == std::vector<std::string>{"60,60", "200,150"}, "clicks arrive at the pixels clicked");
+  [self later:@selector(pressButton:) with:@"Yes" after:0.3];
+  Check(DialogShowQuestion(ui, U"Replace the patch?"), "a question answered Yes gives true");
+  [self later:@selector(pressButton:) with:@"No" after:0.3];
+  Check(!DialogShowQuestion(ui, U"Replace the patch?"), "a question answered No gives false");
+  Check(ticks > tickAtLook + 10, "the refresh timer runs while a question is open");
+  [self later:@selector(showMenu) with:nil after:0.1];
+}
+
+- (void)showMenu {
+  MenuItem items[3] = {};
+  items[0].ownedLabel = WideStringFromBytes("First", -1);
+  items[0].tag = 10;
+  items[1].separator = 1;
+  items[2].ownedLabel = WideStringFromBytes("Third", -1);
+  items[2].tag = 30;
+  [self later:@selector(chooseMenuItem:) with:[NSNumber numberWithInt:2] after:0.4];
+  PlatformMenuShow2(ui, nullptr, items, 3, MenuChosen, nullptr, true, true);
+  Check(chosen == std::vector<std::string>{"menu 30"}, "a menu item chosen reaches the callback with its tag");
+  Check(items[0].ownedLabel == nullptr && items[2].ownedLabel == nullptr, "the menu's labels are freed");
+  [self later:@selector(closeWindow) with:nil after:0.2];
+}
+
+- (void)closeWindow {
+  if (failures) exit(1);
+  [self later:@selector(closingDidNotEnd) with:nil after:3];
+  [[static_cast<NSView *>(PlatformGetEditorHandle(ui)) window] performClose:nil];
+}
+
+- (void)closingDidNotEnd {
+  printf("FAILED: closing the window did not end the program\n");
+  exit(1);
+}
+
+@end
+
+int main() {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+  Display *display = XOpenDisplay(nullptr);
+  if (!display) {
+    printf("FAILED: no X server\n");
+    return 1;
+  }
+  InstallEditor();
+  PlatformGraphicsInitialiseInstance(ui);
+  StandaloneHostInitialise(ui);
+  Smoke *smoke = [[Smoke alloc] init];
+  smoke->display = display;
+  [[NSNotificationCenter defaultCenter] addObserver:smoke
+                                           selector:@selector(start)
+                                               name:NSApplicationDidFinishLaunchingNotification
+                                             object:nil];
+  [pool release];
+  StandaloneHostMessageLoop(ui);
+}
