@@ -6,9 +6,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/macos/cocoa/gnustep_compat.h"
@@ -118,6 +120,8 @@ std::string Hex(uint32_t value) {
 }
 
 std::vector<std::string> chosen;
+std::thread *worker;
+std::atomic<int> workerAnswer{-1};
 
 void MenuChosen(MenuContext context) { chosen.push_back("menu " + std::to_string(context.chosen)); }
 
@@ -293,7 +297,21 @@ NSView *MenuItemsView(NSView *view) {
   PlatformMenuShow2(ui, nullptr, items, 3, MenuChosen, nullptr, true, true);
   Check(chosen == std::vector<std::string>{"menu 30"}, "a menu item chosen reaches the callback with its tag");
   Check(items[0].ownedLabel == nullptr && items[2].ownedLabel == nullptr, "the menu's labels are freed");
-  [self later:@selector(closeWindow) with:nil after:0.2];
+  [self later:@selector(askFromAWorker) with:nil after:0.1];
+}
+
+// The bank worker's question: asked on the main thread while the worker waits for the answer.
+- (void)askFromAWorker {
+  worker = new std::thread([] { workerAnswer = DialogShowQuestionFromWorkerThread(ui, U"Overwrite the bank?"); });
+  [self later:@selector(pressButton:) with:@"Yes" after:0.5];
+  [self later:@selector(joinTheWorker) with:nil after:1.0];
+}
+
+- (void)joinTheWorker {
+  worker->join();
+  delete worker;
+  Check(workerAnswer == 1, "a worker's question answered Yes gives the worker true");
+  [self later:@selector(closeWindow) with:nil after:0.1];
 }
 
 - (void)closeWindow {
