@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +32,8 @@ uint32_t *canvas;
 uint32_t canvasWidth, canvasHeight;
 int ticks, tickAtLook, failures;
 std::vector<std::string> presses, pressedAt;
+int folderFills;
+MenuItem folderItems[2];
 
 void Check(bool ok, const std::string &what) {
   printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
@@ -69,6 +74,17 @@ void InstallEditor() {
                       " by " + std::to_string(button));
     if (pressed) pressedAt.push_back(std::to_string(x) + "," + std::to_string(y));
     return false;
+  };
+  cocoaEditor.patchMenuUpdate = [](MenuContext *, bool, void *data, bool, size_t *count) {
+    folderFills++;
+    folderItems[0].label = U"Recent One";
+    folderItems[0].tag = 4;
+    folderItems[1].label = U"Recent Two";
+    folderItems[1].tag = 5;
+    *count = data == reinterpret_cast<void *>(16) ? 2 : 0;
+    MenuItem *items = static_cast<MenuItem *>(malloc(sizeof folderItems));
+    memcpy(items, folderItems, sizeof folderItems);
+    return items;
   };
   cocoaEditor.elementRect = [](MyPlugin *, UIElement *, int *x, int *y, int *width, int *height) {
     *x = kParameter[0];
@@ -125,6 +141,14 @@ std::atomic<int> workerAnswer{-1};
 
 void MenuChosen(MenuContext context) { chosen.push_back("menu " + std::to_string(context.chosen)); }
 
+void PatchChosen(const WideChar *title, MenuContext context) {
+  char *name = WideStringToNarrow(title, -1);
+  chosen.push_back(std::string("patch ") + name + " " + std::to_string(context.chosen) + " " +
+                   std::to_string(reinterpret_cast<uintptr_t>(context.user)));
+  free(name);
+}
+
+
 }  // namespace
 
 // Answers what is open now: the modal alert's button of that title by a click on the screen where it
@@ -178,23 +202,24 @@ NSView *MenuItemsView(NSView *view) {
   return nil;
 }
 
-- (void)chooseMenuItem:(NSNumber *)index {
+// The pop-up menu being shown (GNUstep also shows the application's own menu, which has a title).
+NSMenu *ShownMenu() {
   NSArray *windows = [NSApp windows];
   for (NSUInteger i = 0; i < [windows count]; i++) {
     NSWindow *window = [windows objectAtIndex:i];
     NSView *items = [window isVisible] ? MenuItemsView([window contentView]) : nil;
-    // GNUstep also shows the application's own menu; the pop-up is the one without a title.
-    if (items && [[[(id)items menu] title] length] == 0) {
-      // GNUstep places a pop-up partly off an X screen that has no window manager, so the item is
-      // chosen through the menu itself rather than by a click on the screen.
-      NSMenu *menu = [(id)items menu];
-      [menu performActionForItemAtIndex:[index intValue]];
-      [menu close];
-      return;
-    }
+    if (items && [[[(id)items menu] title] length] == 0) return [(id)items menu];
   }
   printf("FAILED: no menu shown\n");
   exit(1);
+}
+
+// GNUstep places a pop-up partly off an X screen that has no window manager, so the item is chosen
+// through the menu itself rather than by a click on the screen.
+- (void)chooseMenuItem:(NSNumber *)index {
+  NSMenu *menu = ShownMenu();
+  [menu performActionForItemAtIndex:[index intValue]];
+  [menu close];
 }
 
 - (void)later:(SEL)action with:(id)argument after:(double)seconds {
@@ -297,7 +322,33 @@ NSView *MenuItemsView(NSView *view) {
   PlatformMenuShow2(ui, nullptr, items, 3, MenuChosen, nullptr, true, true);
   Check(chosen == std::vector<std::string>{"menu 30"}, "a menu item chosen reaches the callback with its tag");
   Check(items[0].ownedLabel == nullptr && items[2].ownedLabel == nullptr, "the menu's labels are freed");
+  [self later:@selector(showPatchMenu) with:nil after:0.1];
+}
+
+// The patch menu: its folder is filled when it first opens, and a patch chosen in it names the folder.
+- (void)showPatchMenu {
+  MenuItem items[2] = {};
+  items[0].label = U"Init";
+  items[0].tag = 1;
+  items[1].label = U"Recent";
+  items[1].submenu = 1;
+  items[1].submenuData = reinterpret_cast<void *>(16);
+  [self later:@selector(chooseInFolder) with:nil after:0.4];
+  ShowPatchMenuWithData(ui, nullptr, items, 2, PatchChosen, reinterpret_cast<void *>(99));
+  Check(chosen == std::vector<std::string>{"menu 30", "patch Recent Two 5 16"},
+        "a patch chosen in a folder reaches the callback with the folder's data");
+  Check(folderFills == 1, "the folder was filled once (" + std::to_string(folderFills) + ")");
   [self later:@selector(askFromAWorker) with:nil after:0.1];
+}
+
+- (void)chooseInFolder {
+  NSMenu *menu = ShownMenu();
+  NSMenu *folder = [[menu itemAtIndex:1] submenu];
+  // Brought up to date twice by the toolkit, as a pointer moving in and out of it would.
+  for (int i = 0; i < 2; i++) [folder update];
+  Check([folder numberOfItems] == 2, "the folder shows its two patches");
+  [folder performActionForItemAtIndex:1];
+  [menu close];
 }
 
 // The bank worker's question: asked on the main thread while the worker waits for the answer.
@@ -336,6 +387,13 @@ int main() {
     return 1;
   }
   InstallEditor();
+  // The pack file is found in the program's bundle and mapped as it was built.
+  ResPackLoad();
+  std::ifstream built(std::string(TAMSINE_BINARY_DIR) + "/generated/resources/respack.dat", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+  bool same = !bytes.empty();
+  for (size_t offset = 0; offset < bytes.size(); offset += 4093) same = same && *ResPack(offset) == uint8_t(bytes[offset]);
+  Check(same && *ResPack(bytes.size() - 1) == uint8_t(bytes.back()), "the bundle's pack file is mapped");
   PlatformGraphicsInitialiseInstance(ui);
   StandaloneHostInitialise(ui);
   Smoke *smoke = [[Smoke alloc] init];
