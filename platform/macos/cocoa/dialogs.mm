@@ -27,7 +27,7 @@ NSString *StringFromBytes(const char *text) {
 }
 
 NSAlert *Alert(NSString *message, NSString *first, NSString *second) {
-  NSAlert *alert = [[NSAlert alloc] init];
+  NSAlert *alert = TamsineNewAlert();
   [alert setMessageText:message ? message : @""];
   [alert addButtonWithTitle:first];
   if (second) [alert addButtonWithTitle:second];
@@ -49,9 +49,11 @@ void BeginAlertSheet(MyPlugin *ui, NSAlert *alert, SEL completion, SheetContext 
 
 void PostQuestion(CocoaWorkerQuestion *question, void *context) {
   TamsineRegisterThread();
+  NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
   [static_cast<tamsine_MainView *>(context) performSelectorOnMainThread:@selector(dialogShowQuestion:)
                                                              withObject:[NSValue valueWithPointer:question]
                                                           waitUntilDone:NO];
+  [pool release];
 }
 
 }  // namespace
@@ -67,10 +69,12 @@ void PostQuestion(CocoaWorkerQuestion *question, void *context) {
 
 @implementation tamsine_MainView (Dialogs)
 
+// An alert is let go only once its sheet has finished with it: GNUstep still uses it after calling
+// the completion.
 - (void)dialogShowErrorCompletion:(NSAlert *)alert returnCode:(NSInteger)code contextInfo:(void *)context {
   (void)code;
   (void)context;
-  [alert release];
+  [alert autorelease];
 }
 
 - (void)dialogShowQuestionCompletion:(NSAlert *)alert returnCode:(NSInteger)code contextInfo:(void *)context {
@@ -78,7 +82,7 @@ void PostQuestion(CocoaWorkerQuestion *question, void *context) {
   CocoaQuestionAnswered(sheet->ui, reinterpret_cast<DialogQuestionCallback>(sheet->callback), sheet->user,
                         code == NSAlertFirstButtonReturn);
   delete sheet;
-  [alert release];
+  [alert autorelease];
 }
 
 - (void)dialogShowTextPromptCompletion:(NSAlert *)alert returnCode:(NSInteger)code contextInfo:(void *)context {
@@ -89,7 +93,7 @@ void PostQuestion(CocoaWorkerQuestion *question, void *context) {
   free(text);
   [sheet->field release];
   delete sheet;
-  [alert release];
+  [alert autorelease];
   [self setNeedsDisplay:YES];
 }
 

@@ -36,5 +36,7 @@ void TamsineScheduleTimer(NSTimer *timer);
 // y = h − 1; GNUstep puts it at h (measured under Xvfb), so its positions are moved down by one.
 NSPoint TamsineLocationInView(NSView *view, NSPoint locationInWindow);
 
-// An alert's accessory view (GNUstep's alerts have none: the view joins the alert's panel).
+// A new alert that can take an accessory view (GNUstep's alerts have none of their own: the view
+// joins the alert's panel when it is laid out).
+NSAlert *TamsineNewAlert();
 void TamsineAlertSetAccessoryView(NSAlert *alert, NSView *view);

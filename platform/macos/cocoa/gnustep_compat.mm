@@ -54,13 +54,60 @@ NSPoint TamsineLocationInView(NSView *view, NSPoint locationInWindow) {
 }
 @end
 
+// GNUstep lays an alert's panel out afresh each time it is shown (its private _setupPanel); the
+// accessory view is added to the panel after that, in room made above the buttons.
+@interface NSAlert (GNUstepPrivate)
+- (void)_setupPanel;
+@end
+
+@interface TamsineAccessoryAlert : NSAlert {
+  NSView *accessory;
+}
+- (void)setAccessory:(NSView *)view;
+@end
+
+@implementation TamsineAccessoryAlert
+
+- (void)setAccessory:(NSView *)view {
+  [view retain];
+  [accessory release];
+  accessory = view;
+}
+
+- (void)_setupPanel {
+  [super _setupPanel];
+  if (!accessory) return;
+  NSWindow *panel = [self window];
+  NSView *content = [panel contentView];
+  CGFloat room = [accessory frame].size.height + 12;
+  NSArray *views = [content subviews];
+  for (NSUInteger i = 0; i < [views count]; i++) {
+    NSView *view = [views objectAtIndex:i];
+    if (view == accessory || [view frame].origin.y < 40) continue;
+    [view setFrameOrigin:NSMakePoint([view frame].origin.x, [view frame].origin.y + room)];
+  }
+  NSSize size = [content frame].size;
+  [panel setContentSize:NSMakeSize(size.width, size.height + room)];
+  [accessory setFrameOrigin:NSMakePoint((size.width - [accessory frame].size.width) / 2, 44)];
+  if ([accessory superview] != content) [content addSubview:accessory];
+}
+
+- (void)dealloc {
+  [accessory release];
+  [super dealloc];
+}
+
+@end
+
+NSAlert *TamsineNewAlert() { return [[TamsineAccessoryAlert alloc] init]; }
+
 void TamsineAlertSetAccessoryView(NSAlert *alert, NSView *view) {
-  NSView *content = [[alert window] contentView];
-  [view setFrameOrigin:NSMakePoint(20, 48)];
-  [content addSubview:view];
+  if ([alert isKindOfClass:[TamsineAccessoryAlert class]]) [(TamsineAccessoryAlert *)alert setAccessory:view];
 }
 
 #else
+
+NSAlert *TamsineNewAlert() { return [[NSAlert alloc] init]; }
 
 void TamsineAlertSetAccessoryView(NSAlert *alert, NSView *view) { [alert setAccessoryView:view]; }
 

@@ -33,6 +33,7 @@ uint32_t canvasWidth, canvasHeight;
 int ticks, tickAtLook, failures;
 std::vector<std::string> presses, pressedAt;
 int folderFills;
+std::vector<bool> lockedAtRelease;
 MenuItem folderItems[2];
 
 void Check(bool ok, const std::string &what) {
@@ -73,7 +74,9 @@ void InstallEditor() {
     presses.push_back(std::string(inside ? "parameter" : "background") + (pressed ? " pressed" : " released") +
                       " by " + std::to_string(button));
     if (pressed) pressedAt.push_back(std::to_string(x) + "," + std::to_string(y));
-    return false;
+    if (!pressed) lockedAtRelease.push_back(!StandinCGMouseAssociated());
+    // A press on the parameter starts a pointer-locked drag, as a dial's does.
+    return pressed && inside;
   };
   cocoaEditor.patchMenuUpdate = [](MenuContext *, bool, void *data, bool, size_t *count) {
     folderFills++;
@@ -122,6 +125,24 @@ uint32_t ScreenPixel(Display *display, int x, int y) {
 }
 
 // As a hand would: move there, press, and release a moment later.
+// Writes the screen's rectangle as a PPM picture, to look at.
+void SaveScreen(Display *display, const char *path, int left, int top, int width, int height) {
+  XImage *image = XGetImage(display, DefaultRootWindow(display), left, top, width, height, AllPlanes, ZPixmap);
+  FILE *file = image ? fopen(path, "wb") : nullptr;
+  if (file) {
+    fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = 0; y < height; y++) {
+      for (int x = 0; x < width; x++) {
+        unsigned long p = XGetPixel(image, x, y);
+        unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+        fwrite(rgb, 1, 3, file);
+      }
+    }
+    fclose(file);
+  }
+  if (image) XDestroyImage(image);
+}
+
 void ClickOnScreen(Display *display, int x, int y) {
   XTestFakeMotionEvent(display, -1, x, y, 0);
   XTestFakeButtonEvent(display, 1, True, 0);
@@ -140,6 +161,23 @@ std::thread *worker;
 std::atomic<int> workerAnswer{-1};
 
 void MenuChosen(MenuContext context) { chosen.push_back("menu " + std::to_string(context.chosen)); }
+
+std::vector<std::string> prompted;
+
+void Prompted(const char *text, MenuContext context) {
+  prompted.push_back(std::string(text) + " " + std::to_string(reinterpret_cast<uintptr_t>(context.user)));
+}
+
+// The first view of class T under `view` (showing `text`, when given).
+template <typename T>
+T *FindView(NSView *view, NSString *text) {
+  if ([view isKindOfClass:[T class]] && (!text || [[(id)view stringValue] isEqualToString:text])) return (T *)view;
+  NSArray *children = [view subviews];
+  for (NSUInteger i = 0; i < [children count]; i++) {
+    if (T *found = FindView<T>([children objectAtIndex:i], text)) return found;
+  }
+  return nil;
+}
 
 void PatchChosen(const WideChar *title, MenuContext context) {
   char *name = WideStringToNarrow(title, -1);
@@ -261,19 +299,7 @@ NSMenu *ShownMenu() {
   Check(parameter == 0x00ff00, "the parameter shows green (" + Hex(parameter) + ")");
   if (const char *shot = getenv("TAMSINE_SMOKE_SCREENSHOT")) {
     NSRect rect = ScreenRect();
-    FILE *file = fopen(shot, "wb");
-    fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
-    XImage *image = XGetImage(display, DefaultRootWindow(display), int(rect.origin.x), int(rect.origin.y), kWidth,
-                              kHeight, AllPlanes, ZPixmap);
-    for (uint32_t y = 0; y < kHeight; y++) {
-      for (uint32_t x = 0; x < kWidth; x++) {
-        unsigned long p = XGetPixel(image, int(x), int(y));
-        unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-        fwrite(rgb, 1, 3, file);
-      }
-    }
-    XDestroyImage(image);
-    fclose(file);
+    SaveScreen(display, shot, int(rect.origin.x), int(rect.origin.y), kWidth, kHeight);
   }
   // GNUstep on an X server without a window manager drops the release of a window's very first
   // click; a first click on the background takes that.
@@ -287,6 +313,7 @@ NSMenu *ShownMenu() {
 - (void)forgetPresses {
   presses.clear();
   pressedAt.clear();
+  lockedAtRelease.clear();
 }
 
 // A click at view pixel (x, y), pressed and released where it is.
@@ -303,6 +330,8 @@ NSMenu *ShownMenu() {
   for (const std::string &press : presses) seen += press + "; ";
   Check(presses == expected, "a click on the parameter reaches it, one beside it does not (" + seen + ")");
   Check(pressedAt == std::vector<std::string>{"60,60", "200,150"}, "clicks arrive at the pixels clicked");
+  Check(lockedAtRelease == std::vector<bool>{true, false} && StandinCGMouseAssociated(),
+        "a press the editor claims locks the pointer until its release");
   [self later:@selector(pressButton:) with:@"Yes" after:0.3];
   Check(DialogShowQuestion(ui, U"Replace the patch?"), "a question answered Yes gives true");
   [self later:@selector(pressButton:) with:@"No" after:0.3];
@@ -362,6 +391,31 @@ NSMenu *ShownMenu() {
   worker->join();
   delete worker;
   Check(workerAnswer == 1, "a worker's question answered Yes gives the worker true");
+  [self later:@selector(promptForAName) with:nil after:0.1];
+}
+
+// A text prompt: the field starts with the initial text; what is typed reaches the callback on OK.
+- (void)promptForAName {
+  [self later:@selector(typeAndConfirm) with:nil after:0.4];
+  DialogShowTextPrompt(ui, "Name the bank:", "Bank 1", Prompted, reinterpret_cast<void *>(5), nullptr);
+  [self later:@selector(checkThePrompt) with:nil after:0.6];
+}
+
+- (void)typeAndConfirm {
+  NSTextField *field = FindView<NSTextField>([[NSApp modalWindow] contentView], @"Bank 1");
+  Check(field != nil, "the prompt shows its initial text");
+  if (const char *shot = getenv("TAMSINE_SMOKE_PROMPT_SCREENSHOT")) {
+    NSRect frame = [[NSApp modalWindow] frame];
+    CGFloat screenHeight = [[NSScreen mainScreen] frame].size.height;
+    SaveScreen(display, shot, int(frame.origin.x), int(screenHeight - frame.origin.y - frame.size.height),
+               int(frame.size.width), int(frame.size.height));
+  }
+  [field setStringValue:@"Evening Pads"];
+  [self pressButton:@"OK"];
+}
+
+- (void)checkThePrompt {
+  Check(prompted == std::vector<std::string>{"Evening Pads 5"}, "the prompt's text reaches the callback");
   [self later:@selector(closeWindow) with:nil after:0.1];
 }
 
