@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "platform/macos/cocoa/gnustep_compat.h"
 #include "platform/macos/cocoa/main_view.h"
+#include "runtime/file.h"
 
 namespace {
 
@@ -162,22 +164,40 @@ std::atomic<int> workerAnswer{-1};
 
 void MenuChosen(MenuContext context) { chosen.push_back("menu " + std::to_string(context.chosen)); }
 
-std::vector<std::string> prompted;
+std::vector<std::string> prompted, saved;
+std::string savePath;
+
+void Saved(MyPlugin *, void *user, int file, const WideChar *path) {
+  char *name = WideStringToNarrow(path, -1);
+  saved.push_back(std::string(name) + " " + std::to_string(reinterpret_cast<uintptr_t>(user)) +
+                  (file >= 0 ? " open" : " refused"));
+  free(name);
+  if (file >= 0) FileClose(file);
+}
 
 void Prompted(const char *text, MenuContext context) {
   prompted.push_back(std::string(text) + " " + std::to_string(reinterpret_cast<uintptr_t>(context.user)));
 }
 
-// The first view of class T under `view` (showing `text`, when given).
-template <typename T>
-T *FindView(NSView *view, NSString *text) {
-  if ([view isKindOfClass:[T class]] && (!text || [[(id)view stringValue] isEqualToString:text])) return (T *)view;
+// The first view under `view` (itself included) that `match` accepts.
+template <typename Match>
+NSView *FindView(NSView *view, Match match) {
+  if (match(view)) return view;
   NSArray *children = [view subviews];
   for (NSUInteger i = 0; i < [children count]; i++) {
-    if (T *found = FindView<T>([children objectAtIndex:i], text)) return found;
+    if (NSView *found = FindView([children objectAtIndex:i], match)) return found;
   }
   return nil;
 }
+
+template <typename T>
+T *FindOfClass(NSView *view, bool (*also)(T *, NSString *), NSString *text) {
+  return (T *)FindView(view, [&](NSView *v) { return [v isKindOfClass:[T class]] && (!also || also((T *)v, text)); });
+}
+
+bool Shows(NSTextField *field, NSString *text) { return [[field stringValue] isEqualToString:text]; }
+bool Editable(NSTextField *field, NSString *) { return [field isEditable]; }
+bool Titled(NSButton *button, NSString *title) { return [[button title] isEqualToString:title]; }
 
 void PatchChosen(const WideChar *title, MenuContext context) {
   char *name = WideStringToNarrow(title, -1);
@@ -205,14 +225,10 @@ void PatchChosen(const WideChar *title, MenuContext context) {
 @implementation Smoke
 
 - (void)pressButton:(NSString *)title {
-  NSWindow *modal = [NSApp modalWindow];
-  NSArray *views = [[modal contentView] subviews];
-  for (NSUInteger i = 0; i < [views count]; i++) {
-    id view = [views objectAtIndex:i];
-    if ([view isKindOfClass:[NSButton class]] && [[view title] isEqualToString:title]) {
-      [self clickView:view];
-      return;
-    }
+  NSButton *button = FindOfClass<NSButton>([[NSApp modalWindow] contentView], Titled, title);
+  if (button) {
+    [self clickView:button];
+    return;
   }
   printf("FAILED: no modal button \"%s\"\n", [title UTF8String]);
   failures++;
@@ -230,22 +246,14 @@ void PatchChosen(const WideChar *title, MenuContext context) {
   [self clickRect:[view bounds] of:view];
 }
 
-// The view that draws the items of a shown menu, in `view` or below it.
-NSView *MenuItemsView(NSView *view) {
-  if ([view respondsToSelector:@selector(rectOfItemAtIndex:)]) return view;
-  NSArray *children = [view subviews];
-  for (NSUInteger i = 0; i < [children count]; i++) {
-    if (NSView *found = MenuItemsView([children objectAtIndex:i])) return found;
-  }
-  return nil;
-}
-
 // The pop-up menu being shown (GNUstep also shows the application's own menu, which has a title).
 NSMenu *ShownMenu() {
   NSArray *windows = [NSApp windows];
   for (NSUInteger i = 0; i < [windows count]; i++) {
     NSWindow *window = [windows objectAtIndex:i];
-    NSView *items = [window isVisible] ? MenuItemsView([window contentView]) : nil;
+    NSView *items = [window isVisible] ? FindView([window contentView], [](NSView *v) {
+      return [v respondsToSelector:@selector(rectOfItemAtIndex:)];
+    }) : nil;
     if (items && [[[(id)items menu] title] length] == 0) return [(id)items menu];
   }
   printf("FAILED: no menu shown\n");
@@ -402,7 +410,7 @@ NSMenu *ShownMenu() {
 }
 
 - (void)typeAndConfirm {
-  NSTextField *field = FindView<NSTextField>([[NSApp modalWindow] contentView], @"Bank 1");
+  NSTextField *field = FindOfClass<NSTextField>([[NSApp modalWindow] contentView], Shows, @"Bank 1");
   Check(field != nil, "the prompt shows its initial text");
   if (const char *shot = getenv("TAMSINE_SMOKE_PROMPT_SCREENSHOT")) {
     NSRect frame = [[NSApp modalWindow] frame];
@@ -416,6 +424,35 @@ NSMenu *ShownMenu() {
 
 - (void)checkThePrompt {
   Check(prompted == std::vector<std::string>{"Evening Pads 5"}, "the prompt's text reaches the callback");
+  [self later:@selector(saveAFile) with:nil after:0.1];
+}
+
+// A save panel: the chosen file is created and reaches the callback open for writing.
+- (void)saveAFile {
+  char folder[] = "/tmp/tamsine-smoke.XXXXXX";
+  savePath = std::string(mkdtemp(folder)) + "/Warm Pad.synthpatch";
+  [self later:@selector(nameAndSave) with:nil after:0.5];
+  DialogBrowseFile2(ui, ".synthpatch", nullptr, "Patch files", 0, Saved, reinterpret_cast<void *>(6));
+  [self later:@selector(checkTheSave) with:nil after:0.8];
+}
+
+// The name typed into the panel's name field, then its OK action (the button only wakes up on typing).
+- (void)nameAndSave {
+  NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
+  NSString *path = [NSString stringWithUTF8String:savePath.c_str()];
+  NSForm *form = FindOfClass<NSForm>([panel contentView], nullptr, nil);
+  NSTextField *field = FindOfClass<NSTextField>([panel contentView], Editable, nil);
+  Check(form || field, "the save panel has a name field");
+  if (form) [[form cellAtIndex:0] setStringValue:path];
+  if (!form) [field setStringValue:path];
+  [panel ok:nil];
+}
+
+- (void)checkTheSave {
+  Check(saved == std::vector<std::string>{savePath + " 6 open"} && access(savePath.c_str(), F_OK) == 0,
+        "a file chosen in the save panel is created for the callback");
+  unlink(savePath.c_str());
+  rmdir(savePath.substr(0, savePath.rfind('/')).c_str());
   [self later:@selector(closeWindow) with:nil after:0.1];
 }
 
