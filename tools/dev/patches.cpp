@@ -11,6 +11,7 @@
 #include "runtime/patch.h"
 #include "runtime/patch_name.h"
 #include "runtime/patch_source.h"
+#include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/parameter_args.h"
 
@@ -98,7 +99,8 @@ int DevCommandPatchDump(int argc, char **argv) {
   if (argc != 1) return DevFail("usage: patch-dump FILE.synthpatch");
   DevPatchInstance instance;
   if (!DevLoadPatchFile(instance.plugin, argv[0])) return 1;
-  printf("%s\n", instance.plugin->patch.name);
+  TextWriteEscaped(stdout, instance.plugin->patch.name, strlen(instance.plugin->patch.name), false);
+  putchar('\n');
   for (int i = 0; i < PARAMETER_COUNT; i++) {
     printf("%s\t%.9g\n", parameterTable[i].identifier, (double)instance.plugin->patch.values[i]);
   }
