@@ -4,6 +4,8 @@
 set -e
 export WINEPREFIX="${WINEPREFIX:-$HOME/tamsine-wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-"$1" wineboot --init
+# Wine's own services outlive this script (the server stays up for the whole run): they must not hold
+# on to the test's output.
+"$1" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
 # Xvfb runs no window manager, and wine waits two seconds for one whenever a managed window closes.
-"$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+"$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1

@@ -2,6 +2,7 @@
 // clicks the dialogs' controls by identifier. Each test runs one driver script and compares what it
 // printed.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,13 +45,23 @@ std::string Drive(const std::vector<std::string> &steps) {
     _exit(127);
   }
   close(pipeEnds[1]);
+  // Read until the driver has ended: wine's services, which it may start, inherit the pipe and live on.
   std::string out;
   char chunk[4096];
-  ssize_t n;
-  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) out.append(chunk, size_t(n));
+  bool ended = false;
+  for (;;) {
+    pollfd p = {pipeEnds[0], POLLIN, 0};
+    if (poll(&p, 1, ended ? 0 : 100) > 0) {
+      const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      out.append(chunk, size_t(n));
+      continue;
+    }
+    if (ended) break;
+    int status = 0;
+    ended = waitpid(child, &status, WNOHANG) == child;
+  }
   close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
   // Wine writes CR LF on the console of a Windows program.
   std::string clean;
   for (char c : out)
