@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "ui/editor_state.h"
 #include "ui/ui_definition.h"
@@ -51,9 +52,16 @@ void Record(EditorState *editor, const char *section, const char *kind, uint64_t
   lines[lineCount++] = {target->items[target->count - 1], strndup(kind, kindLength), PairsText(pairs)};
 }
 
+// The tree is printed in the order its lines were read, so the next line is looked at first: a search
+// for every element would make printing a large tree quadratic.
 const ParsedLine *Find(const UIElement *element) {
+  static uint64_t next;
+  if (next < lineCount && lines[next].element == element) return &lines[next++];
   for (uint64_t i = 0; i < lineCount; i++) {
-    if (lines[i].element == element) return &lines[i];
+    if (lines[i].element == element) {
+      next = i + 1;
+      return &lines[i];
+    }
   }
   return nullptr;
 }
@@ -66,7 +74,7 @@ void Print(const UIElementList *list, int depth) {
     const char *name = element->labelOverride ? element->labelOverride
                        : element->parameter >= 0 ? parameterTable[element->parameter].name
                                                  : "-";
-    printf("%d %s '%s' %d %d %d %d%s\n", depth, line ? line->kind : "?", name, element->x, element->y,
+    TextPrintEscaped(stdout, "%d %s '%s' %d %d %d %d%s\n", depth, line ? line->kind : "?", name, element->x, element->y,
            element->width, element->height, line && line->pairs ? line->pairs : "");
     Print(element->children, depth + 1);
   }
