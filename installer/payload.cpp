@@ -91,21 +91,23 @@ PayloadStatus PayloadRebuild(const PayloadStore *store, const PayloadEntry *entr
   return CheckExtents(store, entry, out);
 }
 
+// Ends the process; returns only where a test's platform lets it.
+static void Corrupted(const PayloadSystem *system) {
+  system->showMessage(system->owner, kPayloadCorruptedMessage);
+  system->exitProcess(1);
+}
+
 void PayloadRequireIntact(const PayloadSystem *system, const PayloadStore *store, const char *name) {
   PayloadEntry entry;
   if (PayloadFind(store, name, &entry) == PayloadStatus::Ok && PayloadVerify(store, &entry) == PayloadStatus::Ok)
     return;
-  system->showMessage(system->owner, kPayloadCorruptedMessage);
-  system->exitProcess(1);
+  Corrupted(system);
 }
 
 void PayloadExtract(const PayloadSystem *system, const PayloadStore *store, const wchar_t *target,
                     const char *name) {
   PayloadEntry entry;
-  if (PayloadFind(store, name, &entry) != PayloadStatus::Ok) {
-    system->showMessage(system->owner, kPayloadCorruptedMessage);
-    system->exitProcess(1);
-  }
+  if (PayloadFind(store, name, &entry) != PayloadStatus::Ok) return Corrupted(system);
   // One byte more than the size, so that an empty file is a real allocation too.
   uint8_t *buffer = static_cast<uint8_t *>(malloc(size_t(entry.size) + 1));
   if (!buffer) {
@@ -115,8 +117,7 @@ void PayloadExtract(const PayloadSystem *system, const PayloadStore *store, cons
   }
   if (PayloadRebuild(store, &entry, buffer) != PayloadStatus::Ok) {
     free(buffer);
-    system->showMessage(system->owner, kPayloadCorruptedMessage);
-    system->exitProcess(1);
+    return Corrupted(system);
   }
   system->createFoldersAlong(target);
   if (!system->writeFileReplacing(target, buffer, entry.size)) {

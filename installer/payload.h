@@ -64,7 +64,7 @@ struct PayloadSystem {
   void *owner;                                      // the window that owns the messages
   uint8_t *errorFlag;                               // the installer's error flag
   void (*showMessage)(void *owner, const char *text);
-  [[noreturn]] void (*exitProcess)(int code);
+  void (*exitProcess)(int code);  // does not return
   // Creates every missing folder along the path; results are not checked (the write reports them).
   void (*createFoldersAlong)(const wchar_t *path);
   // Writes the bytes under a temporary name beside the path and moves it into place, so that a failed

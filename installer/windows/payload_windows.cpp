@@ -25,7 +25,7 @@ static void ShowMessage(void *owner, const char *text) {
   InstallerMessage(static_cast<HWND>(owner), wide, nullptr);
 }
 
-[[noreturn]] static void Exit(int code) { ExitProcess(UINT(code)); }
+static void Exit(int code) { ExitProcess(UINT(code)); }
 
 static void CreateFoldersAlong(const wchar_t *path) {
   wchar_t prefix[MAX_PATH * 2];

@@ -14,6 +14,7 @@
 //   exit                     waits for the installer to end: "exit: CODE"
 //   file PATH                "file: SIZE CHECKSUM" (FNV-1a, low 32 bits) or "file: missing"
 //   shortcut PATH            "shortcut: TARGET | DESCRIPTION" or "shortcut: none"
+//   shot PATH                a picture of the dialog as a 24-bit BMP file, for looking at
 // Paths may begin with {appdata} or {startmenu}, the known folders of the installer.
 #include <windows.h>
 #include <knownfolders.h>
@@ -158,6 +159,33 @@ static void Click(HWND window) {
   Sleep(50);
 }
 
+static void Shot(HWND window, const std::wstring &path) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = (width * 3 + 3) & ~3, size = stride * height;
+  BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                           sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written;
+  WriteFile(out, &file, sizeof file, &written, nullptr);
+  WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr);
+  WriteFile(out, bits, size, &written, nullptr);
+  CloseHandle(out);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
 int wmain(int argc, wchar_t **argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   for (int i = 1; i < argc; i++) {
@@ -257,6 +285,9 @@ int wmain(int argc, wchar_t **argv) {
       if (file) file->Release();
       if (link) link->Release();
       Print(ok ? std::wstring(L"shortcut: ") + target + L" | " + description : L"shortcut: none");
+    } else if (step == L"shot") {
+      const std::wstring path = next();
+      if (g_dialog) Shot(g_dialog, path);
     } else {
       Print(L"unknown step: " + step);
       return 1;

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,33 @@ TEST(InstallerWine, AnInaccessibleTargetStopsTheInstallAndExitsWithAFailure) {
   EXPECT_EQ(lines[lines.size() - 2], "exit: 1") << "no success message, and the failure shows in the exit code";
   EXPECT_EQ(lines[lines.size() - 1], "file: missing") << "the standalone program, a later target, was skipped";
   EXPECT_EQ(root.Read("Common Files/CLAP"), "not a folder");
+}
+
+TEST(InstallerWine, ADamagedInstallerWritesNoFileAtAll) {
+  // A copy of the installer with one byte changed in the last file's payload.
+  TempFolder root;
+  std::ifstream in(TAMSINE_INSTALLER_EXE, std::ios::binary);
+  std::string exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Bytes from the middle of the file, which no other file shares (payload_files.cpp).
+  const std::vector<uint8_t> file = PayloadTestFile(4);
+  const std::string own(file.end() - 16384 - 2048, file.end() - 16384 - 2048 + 32);
+  const size_t at = exe.find(own);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(exe.find(own, at + 1), std::string::npos);
+  exe[at] ^= 0x20;
+  root.Write("damaged.exe", exe);
+  SetFolders(WindowsPath(root.path + "/Common Files"), "");
+  const std::string out = Drive({"flstudio-none", "rm", kProgram, "start", WindowsPath(root.File("damaged.exe")), "dialog",
+                                 "click", "1", "dialog", "click", "1", "message", "exit", "file", kProgram});
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_GE(lines.size(), 3u) << out;
+  EXPECT_EQ(lines[lines.size() - 3], "message: Error | The installer has been corrupted. Please download Tamsine again.")
+      << out;
+  EXPECT_EQ(lines[lines.size() - 2], "exit: 1") << out;
+  EXPECT_EQ(lines[lines.size() - 1], "file: missing") << out;
+  struct stat st;
+  EXPECT_NE(stat((root.path + "/Common Files/CLAP/Tamsine.clap").c_str(), &st), 0)
+      << "the intact CLAP file, installed first, was not written either";
 }
 
 TEST(InstallerWine, UninstallRemovesWhatWasInstalledAndIsQuietWhenNothingIs) {
