@@ -294,6 +294,14 @@ TEST(InstallerWine, UninstallRemovesWhatWasInstalledAndIsQuietWhenNothingIs) {
   EXPECT_EQ(lines[lines.size() - 1], "shortcut: none") << out;
   struct stat st;
   EXPECT_NE(stat((root.path + "/Common Files/CLAP/Tamsine.clap").c_str(), &st), 0);
+
+  // What cannot be removed (a folder stands under the plug-in's name) is reported, not called a success.
+  mkdir((root.path + "/Common Files/CLAP/Tamsine.clap").c_str(), 0755);
+  const std::string stuck = Drive(Then(ToComponents({}), {"click", "2000", "message", "exit"}));
+  EXPECT_TRUE(Has(stuck, "message: Tamsine | Tamsine could not be removed completely. These files are still "
+                         "there:\\r\\n" + common + "\\CLAP\\Tamsine.clap"))
+      << stuck;
+  EXPECT_TRUE(Has(stuck, "exit: 1")) << stuck;
 }
 
 }  // namespace
