@@ -34,6 +34,12 @@ INT_PTR CALLBACK InstallerDialogProc(HWND window, UINT message, WPARAM wParam, L
       SetWindowPos(window, nullptr, work.left + (work.right - work.left - (r.right - r.left)) / 2,
                    work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      // The agreement gets the focus, which selects all of it and scrolls to its end; once that is
+      // done, show it from its first line.
+      if (HWND agreement = FindWindowExW(window, nullptr, L"Edit", nullptr)) {
+        PostMessageW(agreement, EM_SETSEL, 0, 0);
+        PostMessageW(agreement, EM_SCROLLCARET, 0, 0);
+      }
       return TRUE;
     }
     case WM_CLOSE:
