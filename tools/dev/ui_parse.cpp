@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "host/platform.h"
+#include "resources/pack_locations.h"
 #include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "ui/editor_state.h"
@@ -80,37 +82,8 @@ void Print(const UIElementList *list, int depth) {
   }
 }
 
-}  // namespace
-
-int DevCommandUIParse(int argc, char **argv) {
-  const char *path = nullptr, *section = "default";
-  for (int i = 0; i < argc; i++) {
-    if (strcmp(argv[i], "--section") == 0 && i + 1 < argc) section = argv[++i];
-    else if (!path) path = argv[i];
-    else return DevFail("unexpected argument '%s'", argv[i]);
-  }
-  if (!path) return DevFail("usage: ui-parse FILE [--section NAME]");
-  FILE *file = fopen(path, "rb");
-  if (!file) return DevFail("cannot read '%s'", path);
-  char *text = nullptr;
-  size_t length = 0, capacity = 0;
-  for (;;) {
-    if (length == capacity) {
-      capacity = capacity ? capacity * 2 : 65536;
-      text = (char *)realloc(text, capacity);
-      if (!text) abort();
-    }
-    size_t got = fread(text + length, 1, capacity - length, file);
-    if (!got) break;
-    length += got;
-  }
-  bool failed = ferror(file);
-  fclose(file);
-  if (failed) {
-    free(text);
-    return DevFail("cannot read '%s'", path);
-  }
-
+// Builds the tree of one section of the text and prints it, or the parser's diagnostics.
+int UIParsePrint(const char *text, size_t length, const char *section) {
   EditorState *editor = (EditorState *)calloc(1, sizeof(EditorState));
   if (!editor || !UIElementTreeInitialise(editor, nullptr)) return DevFail("out of memory");
   editor->definition = text;
@@ -145,6 +118,43 @@ int DevCommandUIParse(int argc, char **argv) {
   for (uint64_t i = 0; i < lineCount; i++) free(lines[i].kind), free(lines[i].pairs);
   free(lines);
   free(editor);
+  return status;
+}
+
+}  // namespace
+
+int DevCommandUIParse(int argc, char **argv) {
+  const char *path = nullptr, *section = "default";
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "--section") == 0 && i + 1 < argc) section = argv[++i];
+    else if (!path) path = argv[i];
+    else return DevFail("unexpected argument '%s'", argv[i]);
+  }
+  if (!path) return DevFail("usage: ui-parse FILE|--builtin [--section NAME]");
+  if (strcmp(path, "--builtin") == 0) {
+    return UIParsePrint(reinterpret_cast<const char *>(ResPack(resPackDefinitionOffset)), resPackDefinitionSize, section);
+  }
+  FILE *file = fopen(path, "rb");
+  if (!file) return DevFail("cannot read '%s'", path);
+  char *text = nullptr;
+  size_t length = 0, capacity = 0;
+  for (;;) {
+    if (length == capacity) {
+      capacity = capacity ? capacity * 2 : 65536;
+      text = (char *)realloc(text, capacity);
+      if (!text) abort();
+    }
+    size_t got = fread(text + length, 1, capacity - length, file);
+    if (!got) break;
+    length += got;
+  }
+  bool failed = ferror(file);
+  fclose(file);
+  if (failed) {
+    free(text);
+    return DevFail("cannot read '%s'", path);
+  }
+  int status = UIParsePrint(text, length, section);
   free(text);
   return status;
 }
