@@ -5,19 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "editor/editor.h"
-#include "engine/render_step.h"
 #include "engine/status.h"
 #include "host/platform.h"
 #include "runtime/settings.h"
 #include "script/formula.h"
 #include "startup/startup.h"
-
-MyPlugin standalonePlugin;
-StandaloneHost standaloneHost;
 
 const HostChoiceRow kHostSampleRates[kHostChoiceRowCount] = {
     {U"44.1 kHz", 44100}, {U"48 kHz", 48000}, {U"88.2 kHz", 88200}, {U"96 kHz", 96000}};
@@ -121,9 +116,9 @@ void StandaloneHostOpenDevices() {
     HostDevicesWarn(devices, U"No audio output devices could be found (S1).");
   } else {
     ChooseStored(&devices->outputs, kSettingStandaloneHostAudioOutputDevice);
-    // The opening stores the rate itself before its output starts; a failed one leaves 0, and the
-    // render step then gives silence.
-    devices->deviceSampleRate = AudioOutputOpen();
+    // The opening stores the rate in the record itself, before its output starts. After a failed one no
+    // output runs, and the render step would give silence.
+    if (AudioOutputOpen() == 0) devices->deviceSampleRate = 0;
   }
   if (devices->midiInputs.count == 0) {
     HostDevicesWarn(devices, U"No MIDI input devices could be found (S2).");
@@ -136,22 +131,4 @@ void StandaloneHostOpenDevices() {
   pthread_mutex_lock(&standaloneHost.mutex);
   SynthNotesReleaseAll(&standalonePlugin.synth);
   pthread_mutex_unlock(&standaloneHost.mutex);
-}
-
-void StandaloneHostMIDIMessage(void *user, uint8_t status, uint8_t data1, uint8_t data2) {
-  pthread_mutex_lock(&standaloneHost.mutex);
-  MIDIProcessMessage(static_cast<MyPlugin *>(user), status, data1, data2);
-  pthread_mutex_unlock(&standaloneHost.mutex);
-}
-
-HostDevices *StandaloneHostDevices() { return &standaloneHost.devices; }
-
-void AudioRenderBlock(float *buffer, uint32_t frames) {
-  double rate = standaloneHost.devices.deviceSampleRate;
-  if (!(rate > 0)) {
-    memset(buffer, 0, frames * 2 * sizeof(float));
-    return;
-  }
-  SynthRenderClock clock = {&standaloneHost.mutex, rate, &standaloneHost.tempo};
-  SynthRenderStep(&standalonePlugin.synth, &clock, buffer, frames);
 }

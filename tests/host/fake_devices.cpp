@@ -21,11 +21,11 @@ void Fill(HostDeviceList *list, const std::vector<std::string> &names) {
   }
 }
 
-void AudioLoop(HostDevices *host) {
-  std::vector<float> buffer(2 * host->bufferFrames);
+void AudioLoop(HostDevices *host, uint32_t frames) {
+  std::vector<float> buffer(2 * frames);
   while (!stopAudio.load()) {
     if (fakeDevices.blocks++ == 0) fakeDevices.rateAtFirstBlock = host->deviceSampleRate;
-    host->render(buffer.data(), host->bufferFrames);
+    host->render(buffer.data(), frames);
   }
 }
 
@@ -53,12 +53,13 @@ double AudioOutputOpen() {
   HostDevices *host = StandaloneHostDevices();
   FakeDevicesStop();
   fakeDevices.outputOpens++;
+  fakeDevices.blocks = 0;
   host->deviceSampleRate = fakeDevices.openRate;
   if (fakeDevices.openRate == 0) {
     HostDevicesWarn(host, kFakeOutputFailed);
     return 0;
   }
-  if (fakeDevices.audioThread) audio = std::thread(AudioLoop, host);
+  if (fakeDevices.audioThread) audio = std::thread(AudioLoop, host, host->bufferFrames);
   return fakeDevices.openRate;
 }
 
