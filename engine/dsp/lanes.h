@@ -31,6 +31,40 @@ static inline Lanes Select(LaneInts mask, Lanes a, Lanes b) {
   return __builtin_bit_cast(Lanes, bits);
 }
 
+typedef float HalfLanes __attribute__((vector_size(16)));
+typedef int32_t HalfInts __attribute__((vector_size(16)));
+
+// Comparisons as masks (a true lane is -1), with the same overloads for plain floats. Without AVX a
+// comparison of 32-byte vectors would be compiled one float at a time, so there the two 16-byte
+// halves are compared separately, each with one vector instruction.
+#if defined(__AVX__)
+#define LANES_COMPARE(name, op)                                                     \
+  static inline bool name(float a, float b) { return a op b; }                      \
+  static inline LaneInts name(Lanes a, Lanes b) { return a op b; }                  \
+  static inline LaneInts name(Lanes a, float b) { return a op b; }
+#else
+#define LANES_COMPARE(name, op)                                                     \
+  static inline bool name(float a, float b) { return a op b; }                      \
+  static inline LaneInts name(Lanes a, Lanes b) {                                   \
+    HalfLanes aLow = __builtin_shufflevector(a, a, 0, 1, 2, 3);                     \
+    HalfLanes aHigh = __builtin_shufflevector(a, a, 4, 5, 6, 7);                    \
+    HalfLanes bLow = __builtin_shufflevector(b, b, 0, 1, 2, 3);                     \
+    HalfLanes bHigh = __builtin_shufflevector(b, b, 4, 5, 6, 7);                    \
+    HalfInts low = aLow op bLow, high = aHigh op bHigh;                             \
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);              \
+  }                                                                                 \
+  static inline LaneInts name(Lanes a, float b) { return name(a, Lanes{} + b); }
+#endif
+LANES_COMPARE(IsLess, <)
+LANES_COMPARE(IsLessEqual, <=)
+LANES_COMPARE(IsGreater, >)
+LANES_COMPARE(IsGreaterEqual, >=)
+#undef LANES_COMPARE
+
+// Where exactly one of two masks holds.
+static inline bool Differ(bool a, bool b) { return a != b; }
+static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }
+
 // Conversion toward zero; the caller keeps |x| below 2^31.
 static inline int32_t TruncateToInt(float x) { return static_cast<int32_t>(x); }
 static inline LaneInts TruncateToInt(Lanes x) { return __builtin_convertvector(x, LaneInts); }
@@ -57,8 +91,6 @@ static inline Lanes LoadLanes(const float *p) {
 static inline void StoreLanes(float *p, Lanes v) {
   for (int i = 0; i < 8; i++) p[i] = v[i];
 }
-
-typedef float HalfLanes __attribute__((vector_size(16)));
 
 // The eight values summed in a fixed order, the same in every processor variant: the two halves
 // first, then pairs, which maps onto a few shuffles and adds.

@@ -70,11 +70,11 @@ static inline Lanes Frac(Lanes x) { return x - FloorSmall(x); }
 // within one cycle of [0, 1), and a single conditional add or subtract of 1 (the same arithmetic
 // frac() then does) takes the place of the conversions.
 template <bool Narrow> static inline Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
-  if constexpr (Narrow) return x - ToFloat(x < 0.0f);                 // a true comparison is -1
+  if constexpr (Narrow) return x - ToFloat(IsLess(x, 0.0f));                 // a true comparison is -1
   else return Frac(x);
 }
 template <bool Narrow> static inline Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
-  if constexpr (Narrow) return x + ToFloat(x >= 1.0f);
+  if constexpr (Narrow) return x + ToFloat(IsGreaterEqual(x, 1.0f));
   else return Frac(x);
 }
 
@@ -96,7 +96,7 @@ static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
   if constexpr (Waveform == WAVE_SINE) {
     return -1.2f * s * SinePolynomial(x);
   } else if constexpr (Waveform == WAVE_TRIANGLE) {
-    return -1.4f * s * Select(x < 0.5f, 4.0f * x - 1.0f, 3.0f - 4.0f * x);
+    return -1.4f * s * Select(IsLess(x, 0.5f), 4.0f * x - 1.0f, 3.0f - 4.0f * x);
   } else if constexpr (Waveform == WAVE_SAWTOOTH) {
     if constexpr (Plain) return s * (1.5f * x - 0.75f);
     else return 0.2f * s * PolySaw<Narrow>(x, f, invF2);
@@ -105,7 +105,7 @@ static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
     constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
     constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
     // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
-    if constexpr (Plain) return plainGain * s * (Select(x >= 1.0f - width, Lanes{} + 1.0f, Lanes{}) - width);
+    if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Lanes{} + 1.0f, Lanes{}) - width);
     else return gain * s * (PolySaw<Narrow>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
   }
 }

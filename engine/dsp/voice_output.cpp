@@ -21,8 +21,8 @@ void VoicePanFactors(float expression1, float *left, float *right) {
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
   for (int j = 0; j < n; j += 8) {
     Lanes h = LoadLanes(samples + j) * driveGain;
-    h = Select(h < -50.0f, Splat<Lanes>(-50.0f), h);
-    h = Select(h > 50.0f, Splat<Lanes>(50.0f), h);
+    h = Select(IsLess(h, -50.0f), Splat<Lanes>(-50.0f), h);
+    h = Select(IsGreater(h, 50.0f), Splat<Lanes>(50.0f), h);
     Lanes e = FastExp2(h);
     Lanes t = (e - 1.0f) / (e + 1.0f);
     StoreLanes(samples + j, (FastSin(1.3f * t) * warm + t * (1.0f - warm)) * makeUp);
