@@ -14,6 +14,10 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// For the helpers of hot loops that must be inlined: a vector passed to a function that is not
+// would go through memory.
+#define LANES_INLINE static inline __attribute__((always_inline))
+
 namespace ENGINE_NS {
 
 typedef float Lanes __attribute__((vector_size(32)));
@@ -59,11 +63,19 @@ LANES_COMPARE(IsLess, <)
 LANES_COMPARE(IsLessEqual, <=)
 LANES_COMPARE(IsGreater, >)
 LANES_COMPARE(IsGreaterEqual, >=)
+LANES_COMPARE(IsEqual, ==)
 #undef LANES_COMPARE
 
 // Where exactly one of two masks holds.
 static inline bool Differ(bool a, bool b) { return a != b; }
 static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }
+
+// Whether any lane of the mask holds.
+static inline bool AnyLane(LaneInts mask) {
+  HalfInts h = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+  h = h | __builtin_shufflevector(h, h, 2, 3, 0, 1);
+  return (h[0] | h[1]) != 0;
+}
 
 // Conversion toward zero; the caller keeps |x| below 2^31.
 static inline int32_t TruncateToInt(float x) { return static_cast<int32_t>(x); }

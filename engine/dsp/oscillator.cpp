@@ -64,23 +64,23 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
 }
 
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
-static inline Lanes Frac(Lanes x) { return x - FloorSmall(x); }
+LANES_INLINE Lanes Frac(Lanes x) { return x - FloorSmall(x); }
 
 // While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
 // within one cycle of [0, 1), and a single conditional add or subtract of 1 (the same arithmetic
 // frac() then does) takes the place of the conversions.
-template <bool Narrow> static inline Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
+template <bool Narrow> LANES_INLINE Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
   if constexpr (Narrow) return x - ToFloat(IsLess(x, 0.0f));                 // a true comparison is -1
   else return Frac(x);
 }
-template <bool Narrow> static inline Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
+template <bool Narrow> LANES_INLINE Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
   if constexpr (Narrow) return x + ToFloat(IsGreaterEqual(x, 1.0f));
   else return Frac(x);
 }
 
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
-template <bool Narrow> static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
+template <bool Narrow> LANES_INLINE Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
   Lanes x0 = FracFromAbove<Narrow>(x);
   Lanes y0 = 2.0f * x0 - 1.0f;
   Lanes y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
@@ -92,7 +92,7 @@ template <bool Narrow> static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2
 }
 
 template <int Waveform, bool Plain, bool Narrow>
-static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
+LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
   if constexpr (Waveform == WAVE_SINE) {
     return -1.2f * s * SinePolynomial(x);
   } else if constexpr (Waveform == WAVE_TRIANGLE) {
@@ -117,6 +117,27 @@ static Lanes LaneIncrements(const OscillatorSetup *setup) {
   return increment;
 }
 
+// The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
+// is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
+// every sum as it was, except that a sum of zeros may come out with the other sign.
+LANES_INLINE Lanes SumAcross(const Lanes *products) {
+  return ((products[0] + products[4]) + (products[2] + products[6])) +
+         ((products[1] + products[5]) + (products[3] + products[7]));
+}
+
+// Lane `lane` of eight consecutive phase rows: one lane's phases over eight samples.
+LANES_INLINE Lanes Column(const Lanes *rows, int lane) {
+  Lanes column;
+  for (int k = 0; k < 8; k++) column[k] = rows[k][lane];
+  return column;
+}
+
+// The oscillator runs eight samples at a time: all eight lane phases advance sample by sample (the
+// lanes past the unison count keep running, so that a later change of the count finds them where
+// the full computation would), but the waveform is worked out only for the lanes that sound, one
+// lane over eight samples per vector. That gives the lane sums of the eight-lane computation bit for
+// bit, except for the sign of a sum that comes out zero; those few samples are worked out again in
+// full, so the result is always exactly that of summing all eight lanes.
 template <int Waveform, bool Plain, bool Narrow>
 static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
   Lanes increment = LaneIncrements(setup);
@@ -129,11 +150,35 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
   }
   float offset = setup->phaseOffset;
   float s = setup->sign;
-  for (int j = 0; j < n; j++) {
-    Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(phase + offset), increment, invF2, s);
-    left[j] = SumLanes(gainLeft * value);
-    right[j] = SumLanes(gainRight * value);
-    phase = FracFromAbove<Narrow>(phase + increment);
+  int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
+  for (int j = 0; j < n; j += 8) {
+    int m = n - j < 8 ? n - j : 8;
+    Lanes rows[8];
+    for (int k = 0; k < 8; k++) {
+      rows[k] = phase;
+      if (k < m) phase = FracFromAbove<Narrow>(phase + increment);
+    }
+    Lanes productsLeft[8], productsRight[8];
+    for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
+    for (int i = 0; i < count; i++) {
+      Lanes x = FracFromAbove<Narrow>(Column(rows, i) + offset);
+      Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
+      productsLeft[i] = gainLeft[i] * value;
+      productsRight[i] = gainRight[i] * value;
+    }
+    Lanes sumLeft = SumAcross(productsLeft), sumRight = SumAcross(productsRight);
+    if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
+      for (int k = 0; k < m; k++) {
+        if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
+        Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(rows[k] + offset), increment, invF2, s);
+        sumLeft[k] = SumLanes(gainLeft * value);
+        sumRight[k] = SumLanes(gainRight * value);
+      }
+    }
+    for (int k = 0; k < m; k++) {
+      left[j + k] = sumLeft[k];
+      right[j + k] = sumRight[k];
+    }
   }
   for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
 }
