@@ -32,8 +32,7 @@ static void Shape(float *samples, float driveGain, float warm, float makeUp, int
 void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
                     float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
                     float *mixRight, int n) {
-  FilterProcess(filterStates[0], setup->coefficients, setup->filterMode, filterLeft, n);
-  FilterProcess(filterStates[1], setup->coefficients, setup->filterMode, filterRight, n);
+  FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft, filterRight, n);
   float drive = setup->drive;
   float driveGain = 1.0f + 20.0f * drive * drive;
   float inverse = 1.0f - drive;
