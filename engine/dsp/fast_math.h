@@ -45,6 +45,19 @@ template <typename T> static inline T FastExp2(T x) {
   return Select(inRange, result, Splat<T>(0.0f));
 }
 
+// FastExp2 for x from -126 to 127.99999, or NaN (which gives 0): the very same result, without the
+// steps that only matter outside that range.
+template <typename T> static inline T FastExp2Small(T x) {
+  auto inRange = IsGreaterEqual(x, -126.0f);
+  x = Select(inRange, x, Splat<T>(0.0f));
+  T n = FloorSmall(x);
+  T r = x - n;
+  T p = ((((0.0018965006f * r + 0.008942246f) * r + 0.055867314f) * r + 0.24013901f) * r + 0.69315493f) * r +
+        0.9999999f;
+  T result = AddToBits(p, TruncateToInt(n) * (1 << 23));
+  return Select(inRange, result, Splat<T>(0.0f));
+}
+
 // 2^x as FastExp2, also giving the integer part n of x scaled into the exponent field (n × 2^23).
 static inline float FastExp2Split(float x, int32_t *exponentBits) {
   bool inRange = x >= -126.0f;
@@ -115,6 +128,14 @@ template <typename T> static inline T FastSin(T x) {
   T d = FastFold(x, &secondHalf, &falling);
   T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
   return Select(Differ(secondHalf, IsLess(x, 0.0f)), -value, value);
+}
+
+// FastSin for |x| at most π/2, where no reduction or folding changes x: the very same result.
+template <typename T> static inline T FastSinSmall(T x) {
+  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  T d = Abs(x);
+  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  return Select(IsLess(x, 0.0f), -value, value);
 }
 
 // cosine of x radians; a non-finite x gives 0.

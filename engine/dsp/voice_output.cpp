@@ -16,29 +16,56 @@ void VoicePanFactors(float expression1, float *left, float *right) {
   *right = expression1 < 0.0f ? 1.0f + expression1 : 1.0f;
 }
 
-// Drive and warm colouring, eight samples at a time; the buses hold 32 samples, so a short
-// sub-block's last group reads the zeros past its end.
+// Drive and warm colouring of eight samples. h is held to ±50 (or is NaN) and |t| ≤ 1, so 1.3 t lies
+// within ±π/2: the short forms of FastExp2 and FastSin give exactly their full results there.
+static inline Lanes ShapeLanes(Lanes x, float driveGain, float warm, float makeUp) {
+  Lanes h = x * driveGain;
+  h = Select(IsLess(h, -50.0f), Splat<Lanes>(-50.0f), h);
+  h = Select(IsGreater(h, 50.0f), Splat<Lanes>(50.0f), h);
+  Lanes e = FastExp2Small(h);
+  Lanes t = (e - 1.0f) / (e + 1.0f);
+  return (FastSinSmall(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
+}
+
+// The buses hold 32 samples, so a short sub-block's last group reads the zeros past its end.
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
-  for (int j = 0; j < n; j += 8) {
-    Lanes h = LoadLanes(samples + j) * driveGain;
-    h = Select(IsLess(h, -50.0f), Splat<Lanes>(-50.0f), h);
-    h = Select(IsGreater(h, 50.0f), Splat<Lanes>(50.0f), h);
-    Lanes e = FastExp2(h);
-    Lanes t = (e - 1.0f) / (e + 1.0f);
-    StoreLanes(samples + j, (FastSin(1.3f * t) * warm + t * (1.0f - warm)) * makeUp);
+  for (int j = 0; j < n; j += 8) StoreLanes(samples + j, ShapeLanes(LoadLanes(samples + j), driveGain, warm, makeUp));
+}
+
+static bool AllZeroBits(const float *values, int n) {
+  uint32_t bits = 0;
+  for (int j = 0; j < n; j++) bits |= __builtin_bit_cast(uint32_t, values[j]);
+  return bits == 0;
+}
+
+// Whether the filter turns this sub-block's filter bus into +0 throughout, leaving its states at +0:
+// so it does when the bus and the states are +0 and the coefficients finite and not negative (as
+// the coefficient formulas always give), for every integrator step then adds and multiplies +0s.
+static bool FilterGivesZeros(const float *coefficients, float (*filterStates)[2][2], const float *filterLeft,
+                             const float *filterRight, int n) {
+  for (int i = 0; i < 4; i++) {
+    float c = coefficients[i];
+    if ((__builtin_bit_cast(uint32_t, c) >> 31) != 0 || !(c <= 3.4028235e38f)) return false;
   }
+  return AllZeroBits(&filterStates[0][0][0], 8) && AllZeroBits(filterLeft, n) && AllZeroBits(filterRight, n);
 }
 
 void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
                     float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
                     float *mixRight, int n) {
-  FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft, filterRight, n);
   float drive = setup->drive;
   float driveGain = 1.0f + 20.0f * drive * drive;
   float inverse = 1.0f - drive;
   float makeUp = 3.4f * inverse * inverse * inverse + 0.6f;
-  Shape(filterLeft, driveGain, setup->warmMix, makeUp, n);
-  Shape(filterRight, driveGain, setup->warmMix, makeUp, n);
+  if (FilterGivesZeros(setup->coefficients, filterStates, filterLeft, filterRight, n)) {
+    // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
+    float shaped = ShapeLanes(Lanes{}, driveGain, setup->warmMix, makeUp)[0];
+    for (int j = 0; j < n; j++) filterLeft[j] = filterRight[j] = shaped;
+  } else {
+    FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft, filterRight, n);
+    Shape(filterLeft, driveGain, setup->warmMix, makeUp, n);
+    Shape(filterRight, driveGain, setup->warmMix, makeUp, n);
+  }
   float difference = setup->gainEnd - setup->gainStart;
   for (int j = 0; j < n; j++) {
     float gain = setup->gainStart + difference * ((float)j / (float)n);
