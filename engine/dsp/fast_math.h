@@ -30,24 +30,10 @@ template <typename T> static inline T FastFloor(T x) {
   return Select(small, FloorSmall(Select(small, x, Splat<T>(0.0f))), x);
 }
 
-// 2^x. Results below 2^-126 flush to 0; x at or above 128 gives the largest value; NaN gives 0.
-template <typename T> static inline T FastExp2(T x) {
-  // Below -126 the exponent field would underflow into the sign bit (a NaN pattern at -128); at 128
-  // and above it would reach the infinity pattern. NaN fails the first test too.
-  auto inRange = IsGreaterEqual(x, -126.0f);
-  x = Select(inRange, x, Splat<T>(0.0f));
-  x = Select(IsGreater(x, 127.99999f), Splat<T>(127.99999f), x);
-  T n = FastFloor(x);
-  T r = x - n;
-  T p = ((((0.0018965006f * r + 0.008942246f) * r + 0.055867314f) * r + 0.24013901f) * r + 0.69315493f) * r +
-        0.9999999f;
-  T result = AddToBits(p, TruncateToInt(n) * (1 << 23));
-  return Select(inRange, result, Splat<T>(0.0f));
-}
-
-// FastExp2 for x from -126 to 127.99999, or NaN (which gives 0): the very same result, without the
-// steps that only matter outside that range.
+// 2^x for x from -126 to 127.99999, or NaN (which gives 0); FastExp2 below holds x to that range.
 template <typename T> static inline T FastExp2Small(T x) {
+  // Below -126 the exponent field would underflow into the sign bit (a NaN pattern at -128). NaN
+  // fails the test too. Within the range floor(x) is FloorSmall(x).
   auto inRange = IsGreaterEqual(x, -126.0f);
   x = Select(inRange, x, Splat<T>(0.0f));
   T n = FloorSmall(x);
@@ -56,6 +42,12 @@ template <typename T> static inline T FastExp2Small(T x) {
         0.9999999f;
   T result = AddToBits(p, TruncateToInt(n) * (1 << 23));
   return Select(inRange, result, Splat<T>(0.0f));
+}
+
+// 2^x. Results below 2^-126 flush to 0; x at or above 128 gives the largest value (at 128 the
+// exponent field would reach the infinity pattern); NaN gives 0.
+template <typename T> static inline T FastExp2(T x) {
+  return FastExp2Small(Select(IsGreater(x, 127.99999f), Splat<T>(127.99999f), x));
 }
 
 // 2^x as FastExp2, also giving the integer part n of x scaled into the exponent field (n × 2^23).

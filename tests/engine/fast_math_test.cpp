@@ -26,12 +26,7 @@ TEST(FastMath, ApproximatesTheExactFunctions) {
 
 uint32_t Bits(float x) { return __builtin_bit_cast(uint32_t, x); }
 
-TEST(FastMath, ShortFormsGiveTheFullResultsBitForBit) {
-  // Every float from the bottom of the short exp2's range to its top, in steps of a few thousand
-  // patterns, and both zeros; NaN as well.
-  for (float x : {-126.0f, 127.99999f, 0.0f, -0.0f, kNaN}) EXPECT_EQ(Bits(FastExp2Small(x)), Bits(FastExp2(x))) << x;
-  for (float x = -126.0f; x < 127.99999f; x = std::nextafter(x, 200.0f) + std::fabs(x) * 1e-4f)
-    ASSERT_EQ(Bits(FastExp2Small(x)), Bits(FastExp2(x))) << x;
+TEST(FastMath, ShortSineGivesTheFullResultBitForBit) {
   for (float x : {1.5707963f, -1.5707963f, 0.78539816f, -0.78539816f, 0.0f, -0.0f})
     EXPECT_EQ(Bits(FastSinSmall(x)), Bits(FastSin(x))) << x;
   for (float x = -1.5707963f; x <= 1.5707963f; x += 1.0e-5f) ASSERT_EQ(Bits(FastSinSmall(x)), Bits(FastSin(x))) << x;
