@@ -12,10 +12,12 @@ the sampler and the effects; each is played from one MIDI file at two rates and 
 import hashlib
 import os
 import random
-import struct
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import midi_write  # noqa: E402
 
 PATCHES = 30
 RATES = (48000, 44100)
@@ -27,14 +29,6 @@ def option(k):
 
 
 def midi_file(path):
-    def var(n):
-        out = [n & 0x7F]
-        n >>= 7
-        while n:
-            out.insert(0, 0x80 | (n & 0x7F))
-            n >>= 7
-        return bytes(out)
-
     events = []  # (tick, bytes)
     for i, key in enumerate((48, 55, 60, 64, 67, 72)):
         events.append((i * 60, bytes([0x90, key, 40 + 15 * i])))
@@ -44,16 +38,7 @@ def midi_file(path):
     for i, key in enumerate((36, 84, 61, 59)):
         events.append((900 + i * 120, bytes([0x90, key, 100])))
         events.append((960 + i * 120, bytes([0x80, key, 0])))
-    events.sort(key=lambda e: e[0])
-    track = b""
-    last = 0
-    for tick, data in events:
-        track += var(tick - last) + data
-        last = tick
-    track += var(0) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+    midi_write.write(path, events)
 
 
 def patch_settings(seed):

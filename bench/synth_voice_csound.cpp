@@ -2,13 +2,13 @@
 // (amplifier and filter) and one LFO (vibrato), 32 held notes at 48 kHz, in voices per core (voices
 // times seconds of audio per CPU second). Each iteration renders the same length of audio with
 // Tamsine (this thread's CPU time) and with Csound (vco2 saws, svfilter low-pass, two madsr, one lfo,
-// ksmps 32, written with -o; the child's CPU time), so the ratio comes from one moment of the machine.
+// ksmps 32, written with -o; the child's CPU time less that of a run whose notes last a moment), so
+// the ratio comes from one moment of the machine.
 //
 // Needs the csound program (Debian package csound). Run pinned to one core:
 //   taskset -c 3 build/release/bench/bench_synth_voice_csound
+// The initial patch's delay is switched off: the peers play without effects.
 // Counters: tamsine and csound voices per core, and their ratio (min, median, max over the iterations).
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "bench/voice_bench.h"
@@ -17,21 +17,16 @@ namespace {
 
 using namespace voice_bench;
 
-const float kRate = 48000.0f;
-const int kVoices = 32;
-const double kSeconds = 4.0;
-const int kIterations = 5;
-
 Settings SynthVoice() {
   return {{"Osc1Vol", 0.7f},   {"Osc1Wave", Option(2)},  {"Osc2Vol", 0.7f},
           {"Osc2Wave", Option(2)}, {"Osc2Fine", 0.52f},  {"FltCut", 0.45f},
           {"FltRes", 0.7f},    {"FltMode", Option(0)},   {"Env1Dest1", Destination("FltCut")},
-          {"Env1Amt1", 0.8f},  {"LFO1Dest1", Destination("Osc1Fine")}, {"LFO1Amt1", 0.55f}};
+          {"Env1Amt1", 0.8f},  {"LFO1Dest1", Destination("Osc1Fine")}, {"LFO1Amt1", 0.55f},  {"DlyEnbl", 0.0f}};
 }
 
-// The Csound document for the same voice and notes, written once into a temporary folder.
-std::string CsoundDocument(const std::string &folder) {
-  std::string path = folder + "/voice.csd";
+// A Csound document for the same voice, its notes lasting `seconds`.
+std::string CsoundDocument(const std::string &folder, const char *name, double seconds) {
+  std::string path = folder + "/" + name;
   FILE *file = fopen(path.c_str(), "w");
   if (!file) return "";
   fprintf(file,
@@ -49,50 +44,30 @@ std::string CsoundDocument(const std::string &folder) {
           "  outs aout, aout\n"
           "endin\n</CsInstruments>\n<CsScore>\n",
           folder.c_str());
-  for (int v = 0; v < kVoices; v++) fprintf(file, "i 1 0 %g %d\n", kSeconds, 36 + v);
+  for (int v = 0; v < kVoices; v++) fprintf(file, "i 1 0 %g %d\n", seconds, 36 + v);
   fprintf(file, "</CsScore>\n</CsoundSynthesizer>\n");
   fclose(file);
   return path;
 }
 
-void SynthVoiceAgainstCsound(benchmark::State &state, int) {
+void SynthVoiceAgainstCsound(benchmark::State &state) {
   PinToOneCore();
-  char folder[] = "/tmp/tamsine-bench.XXXXXX";
-  if (!mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  std::string document = CsoundDocument(folder);
-  std::vector<double> ours, theirs, ratio;
-  for (auto _ : state) {
-    Instance instance(SynthVoice(), kVoices, kRate);
-    double start = ThreadSeconds();
-    instance.Render(kSeconds, kRate);
-    double tamsine = kVoices * kSeconds / (ThreadSeconds() - start);
-    double child = ChildSeconds({"csound", document});
-    if (child <= 0) {
-      state.SkipWithError("csound could not be run");
-      break;
-    }
-    double csound = kVoices * kSeconds / child;
-    ours.push_back(tamsine);
-    theirs.push_back(csound);
-    ratio.push_back(tamsine / csound);
-  }
-  ReportSpread(state, "tamsine", ours);
-  ReportSpread(state, "csound", theirs);
-  ReportSpread(state, "ratio", ratio);
-  std::string out = std::string(folder) + "/out.wav";
-  unlink(out.c_str());
-  unlink(document.c_str());
-  rmdir(folder);
+  TemporaryFolder folder;
+  std::string full = CsoundDocument(folder.path, "voice.csd", kSeconds);
+  std::string startup = CsoundDocument(folder.path, "startup.csd", 0.01);
+  CompareWithPeer(
+      state, "csound",
+      [&] {
+        Instance instance(SynthVoice(), kVoices, kRate);
+        return VoicesPerCore(&instance, kVoices, kSeconds, kRate);
+      },
+      [&] { return PeerVoicesPerCore({"csound", full}, {"csound", startup}, kVoices, kSeconds); });
 }
 
 struct Registration {
   Registration() {
-    ForEachVariant("SynthVoiceAgainstCsound", kIterations, [](benchmark::State &state, int variant) {
-      SynthVoiceAgainstCsound(state, variant);
-    });
+    ForEachVariant("SynthVoiceAgainstCsound", kIterations,
+                   [](benchmark::State &state, int) { SynthVoiceAgainstCsound(state); });
   }
 } registration;
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,12 @@
 extern char **environ;
 
 namespace voice_bench {
+
+// What every comparison with a peer plays: 32 held notes for 8 seconds at 48 kHz, five times.
+const float kRate = 48000.0f;
+const int kVoices = 32;
+const double kSeconds = 8.0;
+const int kIterations = 5;
 
 // Parameter settings as `tamsine-dev render --set IDENT=VALUE` takes them.
 typedef std::vector<std::pair<const char *, float>> Settings;
@@ -140,6 +147,29 @@ inline double ChildSeconds(const std::vector<std::string> &arguments) {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Voices per core of a peer program: `voices` x `seconds` over the CPU time of `full` less that of
+// `startup` (the same program playing the same notes for a moment, which costs what starting, loading
+// and writing the file cost). Negative when either could not be run.
+inline double PeerVoicesPerCore(const std::vector<std::string> &full, const std::vector<std::string> &startup,
+                                int voices, double seconds) {
+  double fullSeconds = ChildSeconds(full), startupSeconds = ChildSeconds(startup);
+  if (fullSeconds < 0 || startupSeconds < 0) return -1.0;
+  double net = fullSeconds - startupSeconds;
+  return voices * seconds / (net > 1e-3 ? net : 1e-3);
+}
+
+// A private temporary folder, removed with what is in it.
+struct TemporaryFolder {
+  std::string path;
+  TemporaryFolder() {
+    char name[] = "/tmp/tamsine-bench.XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~TemporaryFolder() {
+    if (!path.empty()) ChildSeconds({"rm", "-rf", path});
+  }
+};
+
 // Pins this process (and the children it starts) to the core it runs on now, unless it is pinned
 // already (by taskset).
 inline void PinToOneCore() {
@@ -160,6 +190,34 @@ inline void ReportSpread(benchmark::State &state, const char *prefix, std::vecto
   state.counters[std::string(prefix) + "_min"] = values.front();
   state.counters[std::string(prefix) + "_median"] = median;
   state.counters[std::string(prefix) + "_max"] = values.back();
+}
+
+// Voices per core of Tamsine rendering `seconds` of `instance`, by this thread's CPU time.
+inline double VoicesPerCore(Instance *instance, int voices, double seconds, float rate) {
+  double start = ThreadSeconds();
+  instance->Render(seconds, rate);
+  return voices * seconds / (ThreadSeconds() - start);
+}
+
+// Each iteration measures Tamsine (`ours`), then the peer (`theirs`), both in voices per core, and
+// the counters give tamsine, PEER and ratio as min, median and max. A peer that cannot be run
+// (a result that is not positive) skips the benchmark.
+inline void CompareWithPeer(benchmark::State &state, const char *peer, const std::function<double()> &ours,
+                            const std::function<double()> &theirs) {
+  std::vector<double> tamsine, other, ratio;
+  for (auto _ : state) {
+    double a = ours(), b = theirs();
+    if (b <= 0) {
+      state.SkipWithError((std::string(peer) + " could not be run").c_str());
+      return;
+    }
+    tamsine.push_back(a);
+    other.push_back(b);
+    ratio.push_back(a / b);
+  }
+  ReportSpread(state, "tamsine", tamsine);
+  ReportSpread(state, peer, other);
+  ReportSpread(state, "ratio", ratio);
 }
 
 // Registers FUNCTION once per engine variant this processor runs, as NAME/VARIANT, run for a fixed

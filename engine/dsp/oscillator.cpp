@@ -138,7 +138,8 @@ LANES_INLINE Lanes Column(const Lanes *rows, int lane) {
 // lane over eight samples per vector. That gives the lane sums of the eight-lane computation bit for
 // bit, except for the sign of a sum that comes out zero; those few samples are worked out again in
 // full, so the result is always exactly that of summing all eight lanes.
-template <int Waveform, bool Plain, bool Narrow>
+// Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
+template <int Waveform, bool Plain, bool Narrow, bool Single>
 static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
   Lanes increment = LaneIncrements(setup);
   Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
@@ -158,15 +159,24 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
       rows[k] = phase;
       if (k < m) phase = FracFromAbove<Narrow>(phase + increment);
     }
-    Lanes productsLeft[8], productsRight[8];
-    for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
-    for (int i = 0; i < count; i++) {
-      Lanes x = FracFromAbove<Narrow>(Column(rows, i) + offset);
-      Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
-      productsLeft[i] = gainLeft[i] * value;
-      productsRight[i] = gainRight[i] * value;
+    Lanes sumLeft, sumRight;
+    if constexpr (Single) {
+      Lanes x = FracFromAbove<Narrow>(Column(rows, 0) + offset);
+      Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[0]), Splat<Lanes>(invF2[0]), s);
+      sumLeft = gainLeft[0] * value;
+      sumRight = gainRight[0] * value;
+    } else {
+      Lanes productsLeft[8], productsRight[8];
+      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
+      for (int i = 0; i < count; i++) {
+        Lanes x = FracFromAbove<Narrow>(Column(rows, i) + offset);
+        Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
+        productsLeft[i] = gainLeft[i] * value;
+        productsRight[i] = gainRight[i] * value;
+      }
+      sumLeft = SumAcross(productsLeft);
+      sumRight = SumAcross(productsRight);
     }
-    Lanes sumLeft = SumAcross(productsLeft), sumRight = SumAcross(productsRight);
     if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
       for (int k = 0; k < m; k++) {
         if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
@@ -188,8 +198,11 @@ static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *l
   // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
   float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
   bool narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
-  if (narrow) RenderLanes<Waveform, Plain, true>(setup, phases, left, right, n);
-  else RenderLanes<Waveform, Plain, false>(setup, phases, left, right, n);
+  bool single = setup->unisonCount <= 1;
+  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, phases, left, right, n);
+  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, phases, left, right, n);
+  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, phases, left, right, n);
+  else RenderLanes<Waveform, Plain, false, false>(setup, phases, left, right, n);
 }
 
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {

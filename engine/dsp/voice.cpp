@@ -158,6 +158,8 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
 
   for (int o = 0; o < 3; o++) {
+    // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
+    if (parameters[P_Osc1Vol + o] == 0.0f) continue;
     OscillatorSetup setup;
     OscillatorSetupCompute(&setup, o, OscillatorLog2Frequency(o, parameters, cents, sampleRate), parameters);
     if (setup.disabled) continue;

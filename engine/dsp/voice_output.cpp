@@ -62,9 +62,13 @@ void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], 
     float shaped = ShapeLanes(Lanes{}, driveGain, setup->warmMix, makeUp)[0];
     for (int j = 0; j < n; j++) filterLeft[j] = filterRight[j] = shaped;
   } else {
-    FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft, filterRight, n);
-    Shape(filterLeft, driveGain, setup->warmMix, makeUp, n);
-    Shape(filterRight, driveGain, setup->warmMix, makeUp, n);
+    // Eight samples at a time, so that the processor shapes one group while it filters the next.
+    for (int j = 0; j < n; j += 8) {
+      FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft + j, filterRight + j,
+                          n - j < 8 ? n - j : 8);
+      Shape(filterLeft + j, driveGain, setup->warmMix, makeUp, 8);
+      Shape(filterRight + j, driveGain, setup->warmMix, makeUp, 8);
+    }
   }
   float difference = setup->gainEnd - setup->gainStart;
   for (int j = 0; j < n; j++) {
