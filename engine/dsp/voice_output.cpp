@@ -50,6 +50,21 @@ static bool FilterGivesZeros(const float *coefficients, float (*filterStates)[2]
   return AllZeroBits(&filterStates[0][0][0], 8) && AllZeroBits(filterLeft, n) && AllZeroBits(filterRight, n);
 }
 
+// The buses through the amplifier ramp and the pan into the mix. The values are held in locals and
+// the pointers marked unaliased, so that the compiler runs the loop on vectors.
+static void AddToMix(const VoiceOutputSetup *setup, const float *__restrict filterLeft,
+                     const float *__restrict filterRight, const float *__restrict directLeft,
+                     const float *__restrict directRight, float *__restrict mixLeft, float *__restrict mixRight,
+                     int n) {
+  float gainStart = setup->gainStart, panLeft = setup->panLeft, panRight = setup->panRight;
+  float difference = setup->gainEnd - gainStart;
+  for (int j = 0; j < n; j++) {
+    float gain = gainStart + difference * ((float)j / (float)n);
+    mixLeft[j] += gain * panLeft * (filterLeft[j] + directLeft[j]);
+    mixRight[j] += gain * panRight * (filterRight[j] + directRight[j]);
+  }
+}
+
 void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
                     float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
                     float *mixRight, int n) {
@@ -70,12 +85,7 @@ void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], 
       Shape(filterRight + j, driveGain, setup->warmMix, makeUp, 8);
     }
   }
-  float difference = setup->gainEnd - setup->gainStart;
-  for (int j = 0; j < n; j++) {
-    float gain = setup->gainStart + difference * ((float)j / (float)n);
-    mixLeft[j] += gain * setup->panLeft * (filterLeft[j] + directLeft[j]);
-    mixRight[j] += gain * setup->panRight * (filterRight[j] + directRight[j]);
-  }
+  AddToMix(setup, filterLeft, filterRight, directLeft, directRight, mixLeft, mixRight, n);
 }
 
 }  // namespace ENGINE_NS
