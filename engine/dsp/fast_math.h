@@ -19,8 +19,9 @@ static inline float FloorSmall(float x) {
   return t > x ? t - 1.0f : t;
 }
 static inline Lanes FloorSmall(Lanes x) {
+  // t - 1 where t > x, as the scalar form; t is never -0, so elsewhere it is t itself.
   Lanes t = ToFloat(TruncateToInt(x));
-  return t + ToFloat(IsGreater(t, x));  // a true comparison is −1
+  return Select(IsGreater(t, x), t - 1.0f, t);
 }
 
 // floor(x), exact for every float (NaN stays NaN). Written out because the library floor is an

@@ -67,11 +67,36 @@ static void RunStereo(float (*states)[2][2], const float *c, float *left, float 
     first[i] = Channels{states[0][0][i], states[1][0][i], 0.0f, 0.0f};
     second[i] = Channels{states[0][1][i], states[1][1][i], 0.0f, 0.0f};
   }
-  for (int j = 0; j < n; j++) {
-    Channels y = Stage<Output>(first, a1, a2, a3, k, Channels{left[j], right[j], 0.0f, 0.0f});
-    if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
-    left[j] = y[0];
-    right[j] = y[1];
+  // By groups of eight, each read and written whole where it can be: the next stage reads the
+  // group whole, and a whole store reaches such a read at once, where single stores would first have
+  // to finish.
+  for (int j = 0; j < n; j += 8) {
+    int m = n - j < 8 ? n - j : 8;
+    float inLeft[8], inRight[8], outLeft[8], outRight[8];
+    if (m == 8) {
+      __builtin_memcpy(inLeft, left + j, sizeof inLeft);
+      __builtin_memcpy(inRight, right + j, sizeof inRight);
+    } else {
+      for (int i = 0; i < m; i++) {
+        inLeft[i] = left[j + i];
+        inRight[i] = right[j + i];
+      }
+    }
+    for (int i = 0; i < m; i++) {
+      Channels y = Stage<Output>(first, a1, a2, a3, k, Channels{inLeft[i], inRight[i], 0.0f, 0.0f});
+      if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
+      outLeft[i] = y[0];
+      outRight[i] = y[1];
+    }
+    if (m == 8) {
+      __builtin_memcpy(left + j, outLeft, sizeof outLeft);
+      __builtin_memcpy(right + j, outRight, sizeof outRight);
+    } else {
+      for (int i = 0; i < m; i++) {
+        left[j + i] = outLeft[i];
+        right[j + i] = outRight[i];
+      }
+    }
   }
   for (int i = 0; i < 2; i++) {
     states[0][0][i] = first[i][0];

@@ -94,15 +94,15 @@ static inline Lanes AddToBits(Lanes x, LaneInts add) {
   return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) + __builtin_bit_cast(LaneBits, add));
 }
 
+// Eight floats from and to memory, as one move each: a value stored whole and loaded whole again
+// soon after is forwarded from the store, where eight single stores would have to finish first.
 static inline Lanes LoadLanes(const float *p) {
   Lanes v;
-  for (int i = 0; i < 8; i++) v[i] = p[i];
+  __builtin_memcpy(&v, p, sizeof v);
   return v;
 }
 
-static inline void StoreLanes(float *p, Lanes v) {
-  for (int i = 0; i < 8; i++) p[i] = v[i];
-}
+static inline void StoreLanes(float *p, Lanes v) { __builtin_memcpy(p, &v, sizeof v); }
 
 // The eight values summed in a fixed order, the same in every processor variant: the two halves
 // first, then pairs, which maps onto a few shuffles and adds.

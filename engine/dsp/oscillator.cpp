@@ -67,14 +67,17 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
 LANES_INLINE Lanes Frac(Lanes x) { return x - FloorSmall(x); }
 
 // While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
-// within one cycle of [0, 1), and a single conditional add or subtract of 1 (the same arithmetic
-// frac() then does) takes the place of the conversions.
+// within one cycle of [0, 1), and a single conditional add or subtract of 1 takes the place of the
+// conversions. That is the arithmetic frac() does: x - (-1) is x + 1, x - 0 is x, and x + (-1) is
+// x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
+// worked out beside the comparison, keeps the conversion of the comparison out of the chain of
+// dependent steps from one phase to the next.
 template <bool Narrow> LANES_INLINE Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
-  if constexpr (Narrow) return x - ToFloat(IsLess(x, 0.0f));                 // a true comparison is -1
+  if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
   else return Frac(x);
 }
 template <bool Narrow> LANES_INLINE Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
-  if constexpr (Narrow) return x + ToFloat(IsGreaterEqual(x, 1.0f));
+  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
   else return Frac(x);
 }
 
@@ -143,12 +146,8 @@ template <int Waveform, bool Plain, bool Narrow, bool Single>
 static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
   Lanes increment = LaneIncrements(setup);
   Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
-  Lanes gainLeft, gainRight, phase;
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
-    gainLeft[i] = setup->gainLeft[i];
-    gainRight[i] = setup->gainRight[i];
-    phase[i] = phases[i];
-  }
+  Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
+  Lanes phase = LoadLanes(phases);
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
@@ -185,12 +184,17 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
         sumRight[k] = SumLanes(gainRight * value);
       }
     }
-    for (int k = 0; k < m; k++) {
-      left[j + k] = sumLeft[k];
-      right[j + k] = sumRight[k];
+    if (m == 8) {
+      StoreLanes(left + j, sumLeft);
+      StoreLanes(right + j, sumRight);
+    } else {
+      for (int k = 0; k < m; k++) {
+        left[j + k] = sumLeft[k];
+        right[j + k] = sumRight[k];
+      }
     }
   }
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
+  StoreLanes(phases, phase);
 }
 
 template <int Waveform, bool Plain>
