@@ -8,19 +8,22 @@
 
 namespace ENGINE_NS {
 
-// log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor.
-static float BaseLog2(const float *params, float sampleRate) {
+float OscillatorBaseLog2(const float *params, float sampleRate) {
   return log2f(1046.5023f * params[P_MstOct] / sampleRate);
 }
 
 float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate) {
-  float coarse = 6.0f * params[P_Osc1Coar + oscillator] + BaseLog2(params, sampleRate);
+  return OscillatorLog2FrequencyFromBase(oscillator, params, cents, OscillatorBaseLog2(params, sampleRate));
+}
+
+float OscillatorLog2FrequencyFromBase(int oscillator, const float *params, float cents, float base) {
+  float coarse = 6.0f * params[P_Osc1Coar + oscillator] + base;
   if (oscillator == 2) return coarse - 3.0f + cents / 1200.0f;
   return coarse - 3.0416667f + params[P_Osc1Fine + oscillator] / 12.0f + cents / 1200.0f;
 }
 
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
-  float log2Frequency = 6.0f * params[P_SmpCoar] + BaseLog2(params, sampleRate) - 3.0f;
+  float log2Frequency = 6.0f * params[P_SmpCoar] + OscillatorBaseLog2(params, sampleRate) - 3.0f;
   if (params[P_SmpKeyTk] > 0.5f) log2Frequency += cents / 1200.0f;
   return log2Frequency;
 }

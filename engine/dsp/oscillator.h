@@ -43,6 +43,11 @@ struct OscillatorSetup {
 // key 60 (glide and random detune included). The coarse pitch parameters are already rounded to k/72.
 float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate);
 
+// log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor; the same for
+// every oscillator of a sub-block, which OscillatorLog2FrequencyFromBase takes instead of the rate.
+float OscillatorBaseLog2(const float *params, float sampleRate);
+float OscillatorLog2FrequencyFromBase(int oscillator, const float *params, float cents, float base);
+
 // The sampler's pitch likewise; it follows the key only when Sampler Key Track is on.
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate);
 

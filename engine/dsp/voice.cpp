@@ -157,11 +157,15 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
   float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
 
+  float base = 0.0f;
+  bool baseKnown = false;
   for (int o = 0; o < 3; o++) {
     // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
     if (parameters[P_Osc1Vol + o] == 0.0f) continue;
+    if (!baseKnown) base = OscillatorBaseLog2(parameters, sampleRate);
+    baseKnown = true;
     OscillatorSetup setup;
-    OscillatorSetupCompute(&setup, o, OscillatorLog2Frequency(o, parameters, cents, sampleRate), parameters);
+    OscillatorSetupCompute(&setup, o, OscillatorLog2FrequencyFromBase(o, parameters, cents, base), parameters);
     if (setup.disabled) continue;
     OscillatorRender(&setup, voice->oscillatorPhases[o], sourceLeft, sourceRight, frames);
     bool filtered = parameters[P_FltIn1 + o] > 0.5f;
