@@ -132,6 +132,12 @@ static void WritePicture(float *picture, float *phase, float increment, const fl
   *phase = p;
 }
 
+// Sets a bus of a sub-block to +0. Written as vector stores: the string instruction the compiler
+// makes of an initialiser costs more to start than clearing the bus does.
+static void ZeroBus(float *bus) {
+  for (int j = 0; j < ENGINE_SUB_BLOCK; j += 8) StoreLanes(bus + j, Lanes{});
+}
+
 static void AddInto(float *bus, const float *source, int n) {
   for (int j = 0; j < n; j++) bus[j] += source[j];
 }
@@ -152,8 +158,9 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   const float *parameters = instance->renderParameters;
   float sampleRate = instance->sampleRate;
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
-  float filterLeft[ENGINE_SUB_BLOCK] = {}, filterRight[ENGINE_SUB_BLOCK] = {};
-  float directLeft[ENGINE_SUB_BLOCK] = {}, directRight[ENGINE_SUB_BLOCK] = {};
+  float filterLeft[ENGINE_SUB_BLOCK], filterRight[ENGINE_SUB_BLOCK];
+  float directLeft[ENGINE_SUB_BLOCK], directRight[ENGINE_SUB_BLOCK];
+  for (float *bus : {filterLeft, filterRight, directLeft, directRight}) ZeroBus(bus);
   float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
   float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
 
