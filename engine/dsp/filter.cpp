@@ -67,36 +67,45 @@ static void RunStereo(float (*states)[2][2], const float *c, float *left, float 
     first[i] = Channels{states[0][0][i], states[1][0][i], 0.0f, 0.0f};
     second[i] = Channels{states[0][1][i], states[1][1][i], 0.0f, 0.0f};
   }
-  // By groups of eight, each read and written whole where it can be: the next stage reads the
-  // group whole, and a whole store reaches such a read at once, where single stores would first have
-  // to finish.
-  for (int j = 0; j < n; j += 8) {
-    int m = n - j < 8 ? n - j : 8;
-    float inLeft[8], inRight[8], outLeft[8], outRight[8];
-    if (m == 8) {
-      __builtin_memcpy(inLeft, left + j, sizeof inLeft);
-      __builtin_memcpy(inRight, right + j, sizeof inRight);
-    } else {
-      for (int i = 0; i < m; i++) {
-        inLeft[i] = left[j + i];
-        inRight[i] = right[j + i];
-      }
+  // By groups of eight, each read and written whole where it can be, and turned between channel
+  // pairs and runs of one channel in registers: the next stage reads the group whole, and a whole
+  // store reaches such a read at once, where single stores would first have to finish.
+  const Channels zero = {};
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    Channels l0, l1, r0, r1;
+    __builtin_memcpy(&l0, left + j, sizeof l0);
+    __builtin_memcpy(&l1, left + j + 4, sizeof l1);
+    __builtin_memcpy(&r0, right + j, sizeof r0);
+    __builtin_memcpy(&r1, right + j + 4, sizeof r1);
+    Channels pairs[4] = {__builtin_shufflevector(l0, r0, 0, 4, 1, 5), __builtin_shufflevector(l0, r0, 2, 6, 3, 7),
+                         __builtin_shufflevector(l1, r1, 0, 4, 1, 5), __builtin_shufflevector(l1, r1, 2, 6, 3, 7)};
+    Channels y[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; i++) {
+      Channels x = i % 2 == 0 ? __builtin_shufflevector(pairs[i / 2], zero, 0, 1, 4, 5)
+                              : __builtin_shufflevector(pairs[i / 2], zero, 2, 3, 4, 5);
+      y[i] = Stage<Output>(first, a1, a2, a3, k, x);
+      if constexpr (Stages == 2) y[i] = Stage<Output>(second, a1, a2, a3, k, y[i]);
     }
-    for (int i = 0; i < m; i++) {
-      Channels y = Stage<Output>(first, a1, a2, a3, k, Channels{inLeft[i], inRight[i], 0.0f, 0.0f});
-      if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
-      outLeft[i] = y[0];
-      outRight[i] = y[1];
+    Channels low[4], high[4];  // left and right of samples 0-3 and 4-7
+#pragma GCC unroll 4
+    for (int h = 0; h < 2; h++) {
+      Channels a = __builtin_shufflevector(y[4 * h], y[4 * h + 1], 0, 4, 1, 5);      // L0 L1 R0 R1
+      Channels b = __builtin_shufflevector(y[4 * h + 2], y[4 * h + 3], 0, 4, 1, 5);  // L2 L3 R2 R3
+      low[h] = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+      high[h] = __builtin_shufflevector(a, b, 2, 3, 6, 7);
     }
-    if (m == 8) {
-      __builtin_memcpy(left + j, outLeft, sizeof outLeft);
-      __builtin_memcpy(right + j, outRight, sizeof outRight);
-    } else {
-      for (int i = 0; i < m; i++) {
-        left[j + i] = outLeft[i];
-        right[j + i] = outRight[i];
-      }
-    }
+    __builtin_memcpy(left + j, &low[0], sizeof low[0]);
+    __builtin_memcpy(left + j + 4, &low[1], sizeof low[1]);
+    __builtin_memcpy(right + j, &high[0], sizeof high[0]);
+    __builtin_memcpy(right + j + 4, &high[1], sizeof high[1]);
+  }
+  for (; j < n; j++) {
+    Channels y = Stage<Output>(first, a1, a2, a3, k, Channels{left[j], right[j], 0.0f, 0.0f});
+    if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
+    left[j] = y[0];
+    right[j] = y[1];
   }
   for (int i = 0; i < 2; i++) {
     states[0][0][i] = first[i][0];
