@@ -18,10 +18,14 @@ static inline float FloorSmall(float x) {
   float t = ToFloat(TruncateToInt(x));
   return t > x ? t - 1.0f : t;
 }
+// t - 1 where t > x, as the scalar form; t is never -0, so elsewhere it is t itself.
 static inline Lanes FloorSmall(Lanes x) {
-  // t - 1 where t > x, as the scalar form; t is never -0, so elsewhere it is t itself.
   Lanes t = ToFloat(TruncateToInt(x));
   return Select(IsGreater(t, x), t - 1.0f, t);
+}
+static inline HalfLanes FloorSmall(HalfLanes x) {
+  HalfLanes t = ToFloat(TruncateToInt(x));
+  return Select(t > x, t - 1.0f, t);
 }
 
 // floor(x), exact for every float (NaN stays NaN). Written out because the library floor is an

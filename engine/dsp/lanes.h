@@ -23,10 +23,16 @@ namespace ENGINE_NS {
 typedef float Lanes __attribute__((vector_size(32)));
 typedef int32_t LaneInts __attribute__((vector_size(32)));
 typedef uint32_t LaneBits __attribute__((vector_size(32)));
+// Four floats: half the lanes, for stages that keep many vectors live and would run out of the
+// sixteen 16-byte registers of the variants without AVX.
+typedef float HalfLanes __attribute__((vector_size(16)));
+typedef int32_t HalfInts __attribute__((vector_size(16)));
+typedef uint32_t HalfBits __attribute__((vector_size(16)));
 
 template <typename T> static inline T Splat(float c);
 template <> inline float Splat<float>(float c) { return c; }
 template <> inline Lanes Splat<Lanes>(float c) { return Lanes{} + c; }
+template <> inline HalfLanes Splat<HalfLanes>(float c) { return HalfLanes{} + c; }
 
 // a where the mask (a comparison) holds, else b.
 static inline float Select(bool mask, float a, float b) { return mask ? a : b; }
@@ -34,9 +40,10 @@ static inline Lanes Select(LaneInts mask, Lanes a, Lanes b) {
   LaneInts bits = (mask & __builtin_bit_cast(LaneInts, a)) | (~mask & __builtin_bit_cast(LaneInts, b));
   return __builtin_bit_cast(Lanes, bits);
 }
-
-typedef float HalfLanes __attribute__((vector_size(16)));
-typedef int32_t HalfInts __attribute__((vector_size(16)));
+static inline HalfLanes Select(HalfInts mask, HalfLanes a, HalfLanes b) {
+  HalfInts bits = (mask & __builtin_bit_cast(HalfInts, a)) | (~mask & __builtin_bit_cast(HalfInts, b));
+  return __builtin_bit_cast(HalfLanes, bits);
+}
 
 // Comparisons as masks (a true lane is -1), with the same overloads for plain floats. Without AVX a
 // comparison of 32-byte vectors would be compiled one float at a time, so there the two 16-byte
@@ -44,11 +51,13 @@ typedef int32_t HalfInts __attribute__((vector_size(16)));
 #if defined(__AVX__)
 #define LANES_COMPARE(name, op)                                                     \
   static inline bool name(float a, float b) { return a op b; }                      \
+  static inline HalfInts name(HalfLanes a, float b) { return a op b; }              \
   static inline LaneInts name(Lanes a, Lanes b) { return a op b; }                  \
   static inline LaneInts name(Lanes a, float b) { return a op b; }
 #else
 #define LANES_COMPARE(name, op)                                                     \
   static inline bool name(float a, float b) { return a op b; }                      \
+  static inline HalfInts name(HalfLanes a, float b) { return a op b; }              \
   static inline LaneInts name(Lanes a, Lanes b) {                                   \
     HalfLanes aLow = __builtin_shufflevector(a, a, 0, 1, 2, 3);                     \
     HalfLanes aHigh = __builtin_shufflevector(a, a, 4, 5, 6, 7);                    \
@@ -69,6 +78,7 @@ LANES_COMPARE(IsEqual, ==)
 // Where exactly one of two masks holds.
 static inline bool Differ(bool a, bool b) { return a != b; }
 static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }
+static inline HalfInts Differ(HalfInts a, HalfInts b) { return a ^ b; }
 
 // Whether any lane of the mask holds.
 static inline bool AnyLane(LaneInts mask) {
@@ -82,9 +92,14 @@ static inline int32_t TruncateToInt(float x) { return static_cast<int32_t>(x); }
 static inline LaneInts TruncateToInt(Lanes x) { return __builtin_convertvector(x, LaneInts); }
 static inline float ToFloat(int32_t x) { return static_cast<float>(x); }
 static inline Lanes ToFloat(LaneInts x) { return __builtin_convertvector(x, Lanes); }
+static inline HalfInts TruncateToInt(HalfLanes x) { return __builtin_convertvector(x, HalfInts); }
+static inline HalfLanes ToFloat(HalfInts x) { return __builtin_convertvector(x, HalfLanes); }
 
 static inline float Abs(float x) { return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) & 0x7FFFFFFFu); }
 static inline Lanes Abs(Lanes x) { return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) & 0x7FFFFFFFu); }
+static inline HalfLanes Abs(HalfLanes x) {
+  return __builtin_bit_cast(HalfLanes, __builtin_bit_cast(HalfBits, x) & 0x7FFFFFFFu);
+}
 
 // The float whose bit pattern is that of x plus `add` (integer addition, wrapping).
 static inline float AddToBits(float x, int32_t add) {
@@ -92,6 +107,9 @@ static inline float AddToBits(float x, int32_t add) {
 }
 static inline Lanes AddToBits(Lanes x, LaneInts add) {
   return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) + __builtin_bit_cast(LaneBits, add));
+}
+static inline HalfLanes AddToBits(HalfLanes x, HalfInts add) {
+  return __builtin_bit_cast(HalfLanes, __builtin_bit_cast(HalfBits, x) + __builtin_bit_cast(HalfBits, add));
 }
 
 // Eight floats from and to memory, as one move each: a value stored whole and loaded whole again

@@ -16,20 +16,33 @@ void VoicePanFactors(float expression1, float *left, float *right) {
   *right = expression1 < 0.0f ? 1.0f + expression1 : 1.0f;
 }
 
-// Drive and warm colouring of eight samples. h is held to ±50 (or is NaN) and |t| ≤ 1, so 1.3 t lies
-// within ±π/2: the short forms of FastExp2 and FastSin give exactly their full results there.
-static inline Lanes ShapeLanes(Lanes x, float driveGain, float warm, float makeUp) {
-  Lanes h = x * driveGain;
-  h = Select(IsLess(h, -50.0f), Splat<Lanes>(-50.0f), h);
-  h = Select(IsGreater(h, 50.0f), Splat<Lanes>(50.0f), h);
-  Lanes e = FastExp2Small(h);
-  Lanes t = (e - 1.0f) / (e + 1.0f);
+// Drive and warm colouring of a vector of samples. h is held to ±50 (or is NaN) and |t| ≤ 1, so
+// 1.3 t lies within ±π/2: the short forms of FastExp2 and FastSin give exactly their full results there.
+template <typename V> static inline V ShapeVector(V x, float driveGain, float warm, float makeUp) {
+  V h = x * driveGain;
+  h = Select(IsLess(h, -50.0f), Splat<V>(-50.0f), h);
+  h = Select(IsGreater(h, 50.0f), Splat<V>(50.0f), h);
+  V e = FastExp2Small(h);
+  V t = (e - 1.0f) / (e + 1.0f);
   return (FastSinSmall(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
 }
 
+// With AVX eight samples at a time; without, four, which keeps the shaper's many values in the
+// sixteen registers.
+#if defined(__AVX__)
+typedef Lanes ShapeLanes;
+#else
+typedef HalfLanes ShapeLanes;
+#endif
+
 // The buses hold 32 samples, so a short sub-block's last group reads the zeros past its end.
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
-  for (int j = 0; j < n; j += 8) StoreLanes(samples + j, ShapeLanes(LoadLanes(samples + j), driveGain, warm, makeUp));
+  for (int j = 0; j < n; j += (int)(sizeof(ShapeLanes) / sizeof(float))) {
+    ShapeLanes x;
+    __builtin_memcpy(&x, samples + j, sizeof x);
+    x = ShapeVector(x, driveGain, warm, makeUp);
+    __builtin_memcpy(samples + j, &x, sizeof x);
+  }
 }
 
 static bool AllZeroBits(const float *values, int n) {
@@ -74,7 +87,7 @@ void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], 
   float makeUp = 3.4f * inverse * inverse * inverse + 0.6f;
   if (FilterGivesZeros(setup->coefficients, filterStates, filterLeft, filterRight, n)) {
     // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
-    float shaped = ShapeLanes(Lanes{}, driveGain, setup->warmMix, makeUp)[0];
+    float shaped = ShapeVector(ShapeLanes{}, driveGain, setup->warmMix, makeUp)[0];
     for (int j = 0; j < n; j++) filterLeft[j] = filterRight[j] = shaped;
   } else {
     // Eight samples at a time, so that the processor shapes one group while it filters the next.
