@@ -28,8 +28,7 @@ float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
   return log2Frequency;
 }
 
-void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
-  *setup = OscillatorSetup{};
+static void SetupLanes(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
   // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
   float f = FastExp2(log2Frequency);
   f = f > 65536.0f ? 65536.0f : f;
@@ -64,6 +63,24 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
     setup->gainLeft[i] = gain * SinePolynomial(0.25f + p / 4.0f);
     setup->gainRight[i] = gain * SinePolynomial(p / 4.0f);
   }
+}
+
+static Lanes LaneIncrements(const OscillatorSetup *setup) {
+  Lanes increment;
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++)
+    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
+  return increment;
+}
+
+void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+  *setup = OscillatorSetup{};
+  SetupLanes(setup, oscillator, log2Frequency, params);
+  Lanes increment = LaneIncrements(setup);
+  StoreLanes(setup->increments, increment);
+  StoreLanes(setup->inverseSquares, 1.0f / (6.0f * increment * increment));
+  // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
+  float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
+  setup->narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
 }
 
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
@@ -116,13 +133,6 @@ LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
   }
 }
 
-static Lanes LaneIncrements(const OscillatorSetup *setup) {
-  Lanes increment;
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++)
-    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
-  return increment;
-}
-
 // The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
 // is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
 // every sum as it was, except that a sum of zeros may come out with the other sign.
@@ -147,8 +157,8 @@ LANES_INLINE Lanes Column(const Lanes *rows, int lane) {
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
 template <int Waveform, bool Plain, bool Narrow, bool Single>
 static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  Lanes increment = LaneIncrements(setup);
-  Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
+  Lanes increment = LoadLanes(setup->increments);
+  Lanes invF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
   Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
   Lanes phase = LoadLanes(phases);
   float offset = setup->phaseOffset;
@@ -202,9 +212,7 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
 
 template <int Waveform, bool Plain>
 static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
-  float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
-  bool narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
+  bool narrow = setup->narrow;
   bool single = setup->unisonCount <= 1;
   if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, phases, left, right, n);
   else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, phases, left, right, n);

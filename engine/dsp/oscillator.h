@@ -37,6 +37,12 @@ struct OscillatorSetup {
   int32_t waveform;
   uint8_t disabled;      // Volume exactly 0: not rendered, phases stand still
   uint8_t lowFrequency;  // below 0.001 cycles per sample: the plain waveforms
+  // Worked out from the above by OscillatorSetupCompute, so that rendering a sub-block in pieces
+  // costs no more than rendering it whole: each lane's increment and 1 / (6 increment²), and
+  // whether every lane steps less than half a cycle with the phase offset within one cycle.
+  float increments[ENGINE_UNISON_LANES];
+  float inverseSquares[ENGINE_UNISON_LANES];
+  uint8_t narrow;
 };
 
 // Pitch of oscillator 0, 1 or 2 as log2 of cycles per sample, for a voice pitch in cents relative to
