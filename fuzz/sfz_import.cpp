@@ -18,9 +18,18 @@
 
 namespace {
 
+char folder[] = "/tmp/tamsine-fuzz-sfz.XXXXXX";
+
+// The folder goes when the program ends, so that replaying the corpus in the test suite leaves nothing.
+void RemoveInstrumentFolder() {
+  unlink((std::string(folder) + "/a.wav").c_str());
+  rmdir((std::string(folder) + "/Samples").c_str());
+  rmdir(folder);
+}
+
 WideChar *FuzzInstrumentFolder() {
-  static char folder[] = "/tmp/tamsine-fuzz-sfz.XXXXXX";
   if (!mkdtemp(folder)) abort();
+  atexit(RemoveInstrumentFolder);
   std::string wav = WavRiff(WavFmt(1, 1, 44100, 16) + WavData16(WavRamp16(64)) + WavSmpl(8, 40));
   std::string path = std::string(folder) + "/a.wav";
   FILE *file = fopen(path.c_str(), "wb");

@@ -1,5 +1,7 @@
-// The stack machine: one switch over the opcode byte. Operands that allocate stay on the evaluation
-// stack until the new object exists, so a collection during the allocation still sees them.
+// The stack machine: one switch over the opcode byte, and calls. The list and map operations are in
+// collections.cpp, the string operations in string_operations.cpp and the task switches in scheduler.cpp
+// (what they share: machine.h). Operands that allocate stay on the evaluation stack until the new object
+// exists, so a collection during the allocation still sees them.
 #include "script/interpreter.h"
 
 #include <math.h>
@@ -8,65 +10,22 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/text_escape.h"
 #include "script/checker.h"
 #include "script/codegen.h"
+#include "script/collections.h"
 #include "script/diagnostics.h"
-#include "script/heap.h"
 #include "script/host.h"
-#include "script/tasks.h"
+#include "script/machine.h"
+#include "script/scheduler.h"
+#include "script/string_operations.h"
 #include "script/types.h"
 
 namespace {
 
-constexpr uint64_t kMaxListLength = 999999999;
 constexpr uint64_t kReturnPositionMask = 0x3FFFFFFF;
 constexpr uint64_t kDiscardFlag = 1ull << 30;
 constexpr uint64_t kAssertFlag = 1ull << 31;
-constexpr uint64_t kTaskStartMarker = ~0ull;
-
-// Status of a helper: continue, stop after a reported error, or malformed code.
-enum { MALFORMED = -1, FAILED = 0, OK = 1 };
-
-inline bool Push(ScriptTask *t, uint64_t value, uint8_t managed) {
-  if (t->stackCount >= t->stackLimit) return false;
-  t->stack[t->stackCount] = value;
-  t->stackManaged[t->stackCount++] = managed;
-  return true;
-}
-
-inline uint64_t &Top(ScriptTask *t, uint32_t depth) { return t->stack[t->stackCount - 1 - depth]; }
-inline uint8_t &TopManaged(ScriptTask *t, uint32_t depth) { return t->stackManaged[t->stackCount - 1 - depth]; }
-
-// Replaces the top n values by one.
-inline void Replace(ScriptTask *t, uint32_t n, uint64_t value, uint8_t managed) {
-  t->stackCount -= n - 1;
-  Top(t, 0) = value;
-  TopManaged(t, 0) = managed;
-}
-
-// The heap object of a managed value of the given tag; null for the null slot; *ok false for anything else.
-inline HeapEntry *Object(ExecutionContext *c, uint64_t value, uint8_t tag, bool *ok) {
-  if (value >= c->heapCount) {
-    *ok = false;
-    return nullptr;
-  }
-  if (!value) return nullptr;
-  HeapEntry *entry = &c->heap[value];
-  if (entry->tag != tag) *ok = false;
-  return entry;
-}
-
-double AsFloat(uint64_t bits) {
-  double value;
-  memcpy(&value, &bits, 8);
-  return value;
-}
-
-uint64_t FloatBits(double value) {
-  uint64_t bits;
-  memcpy(&bits, &value, 8);
-  return bits;
-}
 
 bool EnsureLocals(ExecutionContext *c, ScriptTask *t, uint32_t extra) {
   uint64_t needed = (uint64_t)t->localCount + extra;
@@ -95,469 +54,6 @@ bool EnsureLocals(ExecutionContext *c, ScriptTask *t, uint32_t extra) {
   return true;
 }
 
-// A string of the bytes of up to three parts; 0 after a reported failure.
-uint32_t StringFromParts(ExecutionContext *c, const char *a, uint64_t aLength, const char *b, uint64_t bLength,
-                         const char *d, uint64_t dLength) {
-  uint64_t total = aLength + bLength + dLength;
-  char *bytes = (char *)ScriptHeapMemory(c, total);
-  if (!bytes) return 0;
-  if (aLength) memcpy(bytes, a, aLength);
-  if (bLength) memcpy(bytes + aLength, b, bLength);
-  if (dLength) memcpy(bytes + aLength + bLength, d, dLength);
-  uint32_t slot = ScriptHeapAllocate(c, HEAP_STRING);
-  if (!slot) {
-    ScriptHeapMemoryRelease(c, bytes, total);
-    return 0;
-  }
-  c->heap[slot].word = total;
-  c->heap[slot].pointer = bytes;
-  return slot;
-}
-
-bool StringsEqual(ExecutionContext *c, uint64_t a, uint64_t b, bool *equal) {
-  const char *x, *y;
-  uint64_t xLength, yLength;
-  if (!ScriptStringRead(c, a, &x, &xLength) || !ScriptStringRead(c, b, &y, &yLength)) return false;
-  *equal = xLength == yLength && (xLength == 0 || memcmp(x, y, xLength) == 0);
-  return true;
-}
-
-// Map keys of str maps: signed bytes, a shorter key before a longer one with the same beginning.
-int CompareKeys(const char *a, uint64_t aLength, const char *b, uint64_t bLength) {
-  uint64_t n = aLength < bLength ? aLength : bLength;
-  for (uint64_t i = 0; i < n; i++) {
-    if ((signed char)a[i] != (signed char)b[i]) return (signed char)a[i] < (signed char)b[i] ? -1 : 1;
-  }
-  return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
-}
-
-// Binary search of a map: the index of the key, or of where it would go (*found false).
-bool MapFind(ExecutionContext *c, HeapEntry *map, uint64_t key, uint32_t *index, bool *found) {
-  uint32_t low = 0, high = (uint32_t)map->word;
-  const uint64_t *pairs = (const uint64_t *)map->pointer;
-  bool strings = map->tag == HEAP_MAP_STR;
-  const char *keyBytes = nullptr;
-  uint64_t keyLength = 0;
-  if (strings) {
-    uint32_t slot = (uint32_t)(map - c->heap);
-    if (!ScriptStringRead(c, key, &keyBytes, &keyLength)) return false;
-    map = &c->heap[slot];
-    pairs = (const uint64_t *)map->pointer;
-  }
-  *found = false;
-  while (low < high) {
-    uint32_t middle = (low + high) / 2;
-    int order;
-    if (strings) {
-      const char *bytes;
-      uint64_t length;
-      ScriptStringRead(c, pairs[2 * middle], &bytes, &length);  // stored keys are flat
-      order = CompareKeys(bytes, length, keyBytes, keyLength);
-    } else {
-      int64_t stored = (int64_t)pairs[2 * middle];
-      order = stored < (int64_t)key ? -1 : stored > (int64_t)key ? 1 : 0;
-    }
-    if (order == 0) {
-      *index = middle;
-      *found = true;
-      return true;
-    }
-    if (order < 0) low = middle + 1;
-    else high = middle;
-  }
-  *index = low;
-  return true;
-}
-
-// Makes room for one more item (8-byte items for lists, 16-byte pairs for maps).
-bool Reserve(ExecutionContext *c, uint32_t slot, uint64_t length, size_t itemBytes) {
-  HeapEntry *entry = &c->heap[slot];
-  uint64_t capacity = entry->word >> 32;
-  if (length <= capacity) return true;
-  uint64_t grown = capacity * 2 > length ? capacity * 2 : length;
-  if (grown < 4) grown = 4;
-  if (grown > kMaxListLength + 1) grown = kMaxListLength + 1;
-  void *items = ScriptHeapMemoryResize(c, entry->pointer, capacity * itemBytes, grown * itemBytes);
-  if (!items) return false;
-  entry = &c->heap[slot];
-  entry->pointer = items;
-  entry->word = (uint32_t)entry->word | (grown << 32);
-  return true;
-}
-
-inline uint32_t Length(const HeapEntry *entry) { return (uint32_t)entry->word; }
-inline void SetLength(HeapEntry *entry, uint64_t length) {
-  entry->word = (entry->word & 0xFFFFFFFF00000000ull) | (uint32_t)length;
-}
-
-const char *kListNull = "The list is null.\n";
-const char *kMapNull = "The map is null.\n";
-const char *kRangeMessage = "The new length of the list is out of the supported range (0..1000000000).\n";
-const char *kInsertMessage = "Cannot insert at index %ld. The list has length %ld.\n";
-
-struct Machine {
-  ExecutionContext *c;
-  ScriptTask *t;
-  uint32_t at;  // the position of the instruction being performed
-};
-
-#define CHECK(condition) \
-  do {                   \
-    if (!(condition)) return MALFORMED; \
-  } while (0)
-#define FAIL(...)                               \
-  do {                                          \
-    ScriptErrorRuntime(m.c, m.at, __VA_ARGS__); \
-    return FAILED;                              \
-  } while (0)
-
-// The list receiver below depth values; null is reported.
-int ListReceiver(Machine &m, uint32_t depth, HeapEntry **list, uint32_t *slot) {
-  bool ok = true;
-  CHECK(m.t->stackCount > depth && TopManaged(m.t, depth));
-  *slot = (uint32_t)Top(m.t, depth);
-  *list = Object(m.c, *slot, HEAP_LIST, &ok);
-  CHECK(ok);
-  if (!*list) FAIL("%s", kListNull);
-  return OK;
-}
-
-int MapReceiver(Machine &m, uint32_t depth, uint8_t tag, HeapEntry **map, uint32_t *slot) {
-  bool ok = true;
-  CHECK(m.t->stackCount > depth && TopManaged(m.t, depth));
-  *slot = (uint32_t)Top(m.t, depth);
-  *map = Object(m.c, *slot, tag, &ok);
-  CHECK(ok);
-  if (!*map) FAIL("%s", kMapNull);
-  return OK;
-}
-
-int ListOperation(Machine &m, uint8_t op) {
-  ScriptTask *t = m.t;
-  HeapEntry *list;
-  uint32_t slot;
-  switch (op) {
-    case OP_LIST_RESIZE: {
-      int status = ListReceiver(m, 1, &list, &slot);
-      if (status != OK) return status;
-      int64_t n = (int64_t)Top(t, 0);
-      if (n < 0 || (uint64_t)n > kMaxListLength) FAIL("%s", kRangeMessage);
-      uint64_t capacity = list->word >> 32;
-      if ((uint64_t)n > capacity) {
-        void *items = ScriptHeapMemoryResize(m.c, list->pointer, capacity * 8, (uint64_t)n * 8);
-        if (!items) return FAILED;
-        list = &m.c->heap[slot];
-        list->pointer = items;
-        list->word = Length(list) | ((uint64_t)n << 32);
-      }
-      // Items past the length may hold what earlier deletions left there.
-      if ((uint64_t)n > Length(list)) memset((uint64_t *)list->pointer + Length(list), 0, ((uint64_t)n - Length(list)) * 8);
-      SetLength(list, (uint64_t)n);
-      t->stackCount -= 2;
-      return OK;
-    }
-    case OP_LIST_ADD: case OP_LIST_INSERT: {
-      uint32_t depth = op == OP_LIST_ADD ? 1 : 2;
-      int status = ListReceiver(m, depth, &list, &slot);
-      if (status != OK) return status;
-      uint64_t value = Top(t, 0), length = Length(list);
-      if (list->managedItems) CHECK(value < m.c->heapCount);
-      int64_t index = op == OP_LIST_ADD ? (int64_t)length : (int64_t)Top(t, 1);
-      if (length + 1 > kMaxListLength) FAIL("%s", kRangeMessage);
-      if (index < 0 || (uint64_t)index > length) FAIL(kInsertMessage, (long)index, (long)length);
-      if (!Reserve(m.c, slot, length + 1, 8)) return FAILED;
-      list = &m.c->heap[slot];
-      uint64_t *items = (uint64_t *)list->pointer;
-      memmove(items + index + 1, items + index, (length - (uint64_t)index) * 8);
-      items[index] = value;
-      SetLength(list, length + 1);
-      t->stackCount -= depth + 1;
-      return OK;
-    }
-    case OP_LIST_INSERT_MANY: {
-      int status = ListReceiver(m, 2, &list, &slot);
-      if (status != OK) return status;
-      int64_t index = (int64_t)Top(t, 0), n = (int64_t)Top(t, 1);
-      int64_t length = Length(list);
-      if (n < 0) FAIL("The number of items to insert is negative (%ld).\n", (long)n);
-      if ((uint64_t)length + (uint64_t)n > kMaxListLength) {
-        FAIL("The new length of the list (%ld + %ld = %ld) is out of the supported range (0..1000000000).\n",
-             (long)length, (long)n, (long)(length + n));
-      }
-      if (index < 0 || index > length) FAIL(kInsertMessage, (long)index, (long)length);
-      if (!Reserve(m.c, slot, (uint64_t)(length + n), 8)) return FAILED;
-      list = &m.c->heap[slot];
-      uint64_t *items = (uint64_t *)list->pointer;
-      memmove(items + index + n, items + index, (uint64_t)(length - index) * 8);
-      memset(items + index, 0, (uint64_t)n * 8);
-      SetLength(list, (uint64_t)(length + n));
-      t->stackCount -= 3;
-      return OK;
-    }
-    case OP_LIST_DELETE: case OP_LIST_DELETE_MANY: {
-      uint32_t depth = op == OP_LIST_DELETE ? 1 : 2;
-      int status = ListReceiver(m, depth, &list, &slot);
-      if (status != OK) return status;
-      int64_t index = (int64_t)Top(t, 0), n = op == OP_LIST_DELETE ? 1 : (int64_t)Top(t, 1);
-      int64_t length = Length(list);
-      if (n < 0) FAIL("The number of items to delete is negative (%ld).\n", (long)n);
-      int64_t remaining = length - n;
-      if (remaining < 0 || remaining > (int64_t)kMaxListLength) {
-        FAIL("The new length of the list (%ld - %ld = %ld) is out of the supported range (0..1000000000).\n",
-             (long)length, (long)n, (long)remaining);
-      }
-      if (index < 0 || index > remaining) {
-        FAIL("Cannot delete %ld items starting at index %ld. The list has length %ld.\n", (long)n, (long)index,
-             (long)length);
-      }
-      uint64_t *items = (uint64_t *)list->pointer;
-      if (n) memmove(items + index, items + index + n, (uint64_t)(remaining - index) * 8);
-      SetLength(list, (uint64_t)remaining);
-      t->stackCount -= depth + 1;
-      return OK;
-    }
-    case OP_LIST_DELETE_LAST: case OP_LIST_FIRST: case OP_LIST_LAST: {
-      int status = ListReceiver(m, 0, &list, &slot);
-      if (status != OK) return status;
-      uint32_t length = Length(list);
-      if (!length) FAIL("The list is empty.\n");
-      if (op == OP_LIST_DELETE_LAST) {
-        SetLength(list, length - 1);
-        t->stackCount--;
-      } else {
-        const uint64_t *items = (const uint64_t *)list->pointer;
-        Replace(t, 1, items[op == OP_LIST_FIRST ? 0 : length - 1], list->managedItems);
-      }
-      return OK;
-    }
-    case OP_LIST_FIND: case OP_LIST_FIND_AND_DELETE: case OP_LIST_FIND_STR: case OP_LIST_FIND_AND_DELETE_STR: {
-      int status = ListReceiver(m, 1, &list, &slot);
-      if (status != OK) return status;
-      bool strings = op == OP_LIST_FIND_STR || op == OP_LIST_FIND_AND_DELETE_STR;
-      uint64_t value = Top(t, 0);
-      if (strings) CHECK(TopManaged(t, 0) && ScriptIsStringSlot(m.c, value));
-      int64_t found = -1;
-      for (uint32_t i = 0; i < Length(&m.c->heap[slot]) && found < 0; i++) {
-        uint64_t item = ((const uint64_t *)m.c->heap[slot].pointer)[i];
-        bool equal = item == value;
-        if (strings && !equal && !StringsEqual(m.c, item, value, &equal)) return FAILED;
-        if (equal) found = i;
-      }
-      list = &m.c->heap[slot];
-      if (op == OP_LIST_FIND || op == OP_LIST_FIND_STR) {
-        Replace(t, 2, (uint64_t)found, 0);
-        return OK;
-      }
-      if (found >= 0) {
-        uint64_t *items = (uint64_t *)list->pointer;
-        memmove(items + found, items + found + 1, (Length(list) - (uint64_t)found - 1) * 8);
-        SetLength(list, Length(list) - 1);
-      }
-      Replace(t, 2, found >= 0, 0);
-      return OK;
-    }
-    default:
-      return MALFORMED;
-  }
-}
-
-int MapOperation(Machine &m, uint8_t op) {
-  ScriptTask *t = m.t;
-  bool strings = op == OP_MAP_STR_DELETE || op == OP_MAP_STR_HAS || op == OP_MAP_STR_GET;
-  HeapEntry *map;
-  uint32_t slot;
-  int status = MapReceiver(m, 1, strings ? HEAP_MAP_STR : HEAP_MAP_INT, &map, &slot);
-  if (status != OK) return status;
-  if (strings) CHECK(TopManaged(t, 0) && ScriptIsStringSlot(m.c, Top(t, 0)));
-  uint32_t index;
-  bool found;
-  if (!MapFind(m.c, map, Top(t, 0), &index, &found)) return FAILED;
-  map = &m.c->heap[slot];
-  switch (op) {
-    case OP_MAP_INT_HAS: case OP_MAP_STR_HAS:
-      Replace(t, 2, found, 0);
-      return OK;
-    case OP_MAP_INT_DELETE: case OP_MAP_STR_DELETE:
-      if (found) {
-        uint64_t *pairs = (uint64_t *)map->pointer;
-        memmove(pairs + 2 * index, pairs + 2 * index + 2, (Length(map) - index - 1) * 16);
-        SetLength(map, Length(map) - 1);
-      }
-      Replace(t, 2, found, 0);
-      return OK;
-    default: {  // get: a success holding the value, or a failure with the empty error code
-      uint32_t result = ScriptHeapAllocate(m.c, HEAP_ERROR);
-      if (!result) return FAILED;
-      map = &m.c->heap[slot];
-      HeapEntry *error = &m.c->heap[result];
-      if (found) {
-        error->word = 1;
-        error->pointer = (void *)(uintptr_t)((const uint64_t *)map->pointer)[2 * index + 1];
-        error->managedItems = map->managedItems;
-      } else {
-        error->managedItems = 1;
-      }
-      Replace(t, 2, result, 1);
-      return OK;
-    }
-  }
-}
-
-int MapLoadOrStore(Machine &m, uint8_t op) {
-  ScriptTask *t = m.t;
-  bool store = op == OP_MAP_INT_STORE || op == OP_MAP_STR_STORE;
-  bool strings = op == OP_MAP_STR_LOAD || op == OP_MAP_STR_STORE;
-  CHECK(t->stackCount >= (store ? 3u : 2u));
-  HeapEntry *map;
-  uint32_t slot;
-  int status = MapReceiver(m, 1, strings ? HEAP_MAP_STR : HEAP_MAP_INT, &map, &slot);
-  if (status != OK) return status;
-  uint64_t key = Top(t, 0);
-  if (strings) CHECK(TopManaged(t, 0) && ScriptIsStringSlot(m.c, key));
-  uint32_t index;
-  bool found;
-  if (!MapFind(m.c, map, key, &index, &found)) return FAILED;
-  map = &m.c->heap[slot];
-  if (!store) {
-    uint64_t value = found ? ((const uint64_t *)map->pointer)[2 * index + 1] : 0;
-    Replace(t, 2, value, map->managedItems);
-    return OK;
-  }
-  uint64_t value = Top(t, 2);
-  if (map->managedItems) CHECK(value < m.c->heapCount);
-  if (!found) {
-    if (!Reserve(m.c, slot, (uint64_t)Length(map) + 1, 16)) return FAILED;
-    map = &m.c->heap[slot];
-    uint64_t *pairs = (uint64_t *)map->pointer;
-    memmove(pairs + 2 * index + 2, pairs + 2 * index, (Length(map) - index) * 16);
-    pairs[2 * index] = key;
-    SetLength(map, Length(map) + 1);
-  }
-  ((uint64_t *)map->pointer)[2 * index + 1] = value;
-  t->stackCount -= 3;
-  return OK;
-}
-
-// Text of an interpolated value, into a growing buffer.
-struct Text {
-  char *bytes;
-  uint64_t length, capacity;
-};
-
-bool TextAppend(Text *text, const char *bytes, uint64_t length) {
-  if (text->length + length > text->capacity) {
-    uint64_t capacity = (text->length + length) * 2 + 32;
-    char *grown = (char *)realloc(text->bytes, capacity);
-    if (!grown) return false;
-    text->bytes = grown;
-    text->capacity = capacity;
-  }
-  memcpy(text->bytes + text->length, bytes, length);
-  text->length += length;
-  return true;
-}
-
-int Interpolate(Machine &m, uint8_t op) {
-  ScriptTask *t = m.t;
-  CHECK(t->stackCount >= 3 && TopManaged(t, 0) && TopManaged(t, 2));
-  uint64_t before = Top(t, 2), value = Top(t, 1), after = Top(t, 0);
-  CHECK(ScriptIsStringSlot(m.c, before) && ScriptIsStringSlot(m.c, after));
-  char number[64];
-  const char *middle = number;
-  uint64_t middleLength = 0;
-  Text list = {};
-  switch (op) {
-    case OP_INTERPOLATE_STR:
-      CHECK(TopManaged(t, 1) && ScriptIsStringSlot(m.c, value));
-      if (!ScriptStringRead(m.c, value, &middle, &middleLength)) return FAILED;
-      break;
-    case OP_INTERPOLATE_BOOL:
-      middle = value ? "true" : "false";
-      middleLength = strlen(middle);
-      break;
-    case OP_INTERPOLATE_INT:
-      middleLength = (uint64_t)snprintf(number, sizeof number, "%lld", (long long)value);
-      break;
-    case OP_INTERPOLATE_FLOAT: {
-      // "%f" of a large value is long; measure first.
-      int n = snprintf(nullptr, 0, "%f", AsFloat(value));
-      char *text = (char *)malloc((size_t)n + 1);
-      if (!text) {
-        ScriptHeapOutOfMemory(m.c);
-        return FAILED;
-      }
-      snprintf(text, (size_t)n + 1, "%f", AsFloat(value));
-      list.bytes = text;
-      middle = text;
-      middleLength = (uint64_t)n;
-      break;
-    }
-    case OP_INTERPOLATE_INT_LIST: {
-      bool ok = true;
-      CHECK(TopManaged(t, 1));
-      HeapEntry *entry = Object(m.c, value, HEAP_LIST, &ok);
-      CHECK(ok);
-      bool written = true;
-      if (!entry) {
-        written = TextAppend(&list, "null", 4);
-      } else if (!Length(entry)) {
-        written = TextAppend(&list, "[]", 2);
-      } else {
-        written = TextAppend(&list, "[ ", 2);
-        for (uint32_t i = 0; i < Length(entry) && written; i++) {
-          int n = snprintf(number, sizeof number, "%s%lld", i ? ", " : "", (long long)((int64_t *)entry->pointer)[i]);
-          written = TextAppend(&list, number, (uint64_t)n);
-        }
-        written = written && TextAppend(&list, " ]", 2);
-      }
-      if (!written) {
-        free(list.bytes);
-        ScriptHeapOutOfMemory(m.c);
-        return FAILED;
-      }
-      middle = list.bytes;
-      middleLength = list.length;
-      break;
-    }
-    default:
-      return MALFORMED;
-  }
-  const char *a, *b;
-  uint64_t aLength, bLength;
-  uint32_t result = 0;
-  if (ScriptStringRead(m.c, before, &a, &aLength) && ScriptStringRead(m.c, after, &b, &bLength)) {
-    result = StringFromParts(m.c, a, aLength, middle, middleLength, b, bLength);
-  }
-  free(list.bytes);
-  if (!result) return FAILED;
-  Replace(t, 3, result, 1);
-  return OK;
-}
-
-int Concatenate(Machine &m) {
-  ScriptTask *t = m.t;
-  ExecutionContext *c = m.c;
-  CHECK(t->stackCount >= 2 && TopManaged(t, 0) && TopManaged(t, 1));
-  uint64_t left = Top(t, 1), right = Top(t, 0);
-  CHECK(ScriptIsStringSlot(c, left) && ScriptIsStringSlot(c, right));
-  uint64_t leftLength = ScriptStringLength(c, left), rightLength = ScriptStringLength(c, right);
-  if (!leftLength || !rightLength) {
-    Replace(t, 2, leftLength ? left : right, 1);
-    return OK;
-  }
-  // Two ropes: the shorter one (the right one when equal) becomes a plain string first.
-  if (c->heap[left].tag == HEAP_ROPE && c->heap[right].tag == HEAP_ROPE) {
-    const char *bytes;
-    uint64_t length;
-    if (!ScriptStringRead(c, leftLength < rightLength ? left : right, &bytes, &length)) return FAILED;
-  }
-  uint32_t rope = ScriptHeapAllocate(c, HEAP_ROPE);
-  if (!rope) return FAILED;
-  c->heap[rope].word = (uint32_t)left | (right << 32);
-  c->heap[rope].pointer = (void *)(uintptr_t)(leftLength + rightLength);
-  Replace(t, 2, rope, 1);
-  return OK;
-}
 
 int New(Machine &m, int16_t kind) {
   ScriptTask *t = m.t;
@@ -656,15 +152,11 @@ int WrapFunction(Machine &m, uint8_t op) {
   return OK;
 }
 
-// The text of a string value for a message.
-struct Bytes {
-  const char *bytes;
-  uint64_t length;
-};
+}  // namespace
 
-// Unwinds wrappers and enters the function: pushes a return entry (unless outermost) and moves to its code.
-int EnterFunction(Machine &m, uint64_t function, uint32_t returnPosition, bool outermost, uint32_t *ip,
-                  uint32_t *frameBase) {
+
+int ScriptEnterFunction(Machine &m, uint64_t function, uint32_t returnPosition, bool outermost, uint32_t *ip,
+                        uint32_t *frameBase) {
   ScriptTask *t = m.t;
   ExecutionContext *c = m.c;
   uint64_t flags = 0;
@@ -694,6 +186,8 @@ int EnterFunction(Machine &m, uint64_t function, uint32_t returnPosition, bool o
   *ip = (uint32_t)position;
   return OK;
 }
+
+namespace {
 
 // Whether an external function's result kind fits its declared shape.
 bool ResultFits(int kind, uint8_t shape) {
@@ -777,168 +271,6 @@ void PrintFrame(const char *prefix, const ScriptLineEntry *entry) {
           function ? "in" : "", function ? (int)function->token.length : 0, function ? function->token.text : "");
 }
 
-bool IsLive(const ExecutionContext *c, int64_t id) {
-  for (const ScriptTask *task = c->allTasks; task; task = task->nextTask) {
-    if (task->id == id) return true;
-  }
-  return false;
-}
-
-ScriptTask *FindTask(ExecutionContext *c, int64_t id) {
-  for (ScriptTask *task = c->allTasks; task; task = task->nextTask) {
-    if (task->id == id) return task;
-  }
-  return nullptr;
-}
-
-bool AppendTask(ScriptTask ***array, uint32_t *count, uint32_t *capacity, ScriptTask *task) {
-  if (*count == *capacity) {
-    uint32_t grown = *capacity * 2 + 4;
-    ScriptTask **items = (ScriptTask **)realloc(*array, grown * sizeof(ScriptTask *));
-    if (!items) return false;
-    *array = items;
-    *capacity = grown;
-  }
-  (*array)[(*count)++] = task;
-  return true;
-}
-
-void DeadlockReport(Machine &m, int64_t id) {
-  ScriptErrorRuntime(m.c, m.at, "No tasks can run if this task (ID %ld) starts waiting.\n", (long)id);
-  fputs("All tasks:\n", stderr);
-  for (ScriptTask *task = m.c->allTasks; task; task = task->nextTask) {
-    fprintf(stderr, "\t%ld blocks ", (long)task->id);
-    for (uint32_t i = 0; i < task->waiterCount; i++) {
-      fprintf(stderr, "%s%ld", i ? ", " : "", (long)task->waiters[i]->id);
-    }
-    fputc('\n', stderr);
-    ScriptPrintBackTrace(m.c, task == m.t ? m.at : task->awaitPosition, task, "\t");
-  }
-}
-
-// Runs the head of the ready list: a new task calls its function with return position 1, a resumed
-// one continues after its await with the ID it waited for.
-int SwitchTask(Machine &m, uint32_t *ip, uint32_t *frameBase) {
-  ScriptTask *next = m.c->readyTasks;
-  m.c->readyTasks = next->nextReady;
-  next->nextReady = nullptr;
-  m.c->currentTask = m.t = next;
-  if (next->waiting) {
-    next->waiting = 0;
-    *ip = next->resumePosition;
-    *frameBase = next->resumeFrameBase;
-    CHECK(Push(next, (uint64_t)next->awaitResult, 0));
-    return OK;
-  }
-  CHECK(next->stackCount == 2 && next->stackManaged[1]);
-  uint64_t function = next->stack[--next->stackCount];
-  *frameBase = 0;
-  return EnterFunction(m, function, 1, false, ip, frameBase);
-}
-
-// The current task reached the end stub: wake its waiters, free it and run the next ready task.
-int EndTask(Machine &m, uint32_t *ip, uint32_t *frameBase) {
-  ScriptTask *ended = m.t;
-  ExecutionContext *c = m.c;
-  uint32_t count = ended->waiterCount;
-  for (uint32_t i = 0; i < count; i++) {
-    ScriptTask *waiter = ended->waiters[i];
-    waiter->awaitResult = ended->id;
-  }
-  // Waking clears each waiter's registrations, which edits this array: take them from the end.
-  while (ended->waiterCount) {
-    ScriptTask *waiter = ended->waiters[ended->waiterCount - 1];
-    for (uint32_t j = 0; j < waiter->waitingOnCount; j++) {
-      ScriptTask *target = waiter->waitingOn[j];
-      uint32_t kept = 0;
-      for (uint32_t k = 0; k < target->waiterCount; k++) {
-        if (target->waiters[k] != waiter) target->waiters[kept++] = target->waiters[k];
-      }
-      target->waiterCount = kept;
-    }
-    waiter->waitingOnCount = 0;
-    waiter->nextReady = c->readyTasks;
-    c->readyTasks = waiter;
-  }
-  if (!c->readyTasks) {
-    if (c->allTasks == ended && !ended->nextTask) return MALFORMED;  // the main task cannot end here
-    // The ended task is named but no longer listed among the tasks.
-    for (ScriptTask **link = &c->allTasks; *link; link = &(*link)->nextTask) {
-      if (*link == ended) {
-        *link = ended->nextTask;
-        break;
-      }
-    }
-    DeadlockReport(m, ended->id);
-    ScriptTaskDestroy(c, ended);
-    return FAILED;
-  }
-  ScriptTaskDestroy(c, ended);
-  return SwitchTask(m, ip, frameBase);
-}
-
-int Await(Machine &m, uint32_t *ip, uint32_t *frameBase) {
-  ScriptTask *t = m.t;
-  ExecutionContext *c = m.c;
-  CHECK(t->stackCount >= 1);
-  if (!TopManaged(t, 0)) {
-    CHECK(t->async && t->stackCount == 1 && Top(t, 0) == kTaskStartMarker && !t->returnCount);
-    return EndTask(m, ip, frameBase);
-  }
-  bool ok = true;
-  uint32_t slot = (uint32_t)Top(t, 0);
-  HeapEntry *list = Object(c, slot, HEAP_LIST, &ok);
-  CHECK(ok);
-  if (!list) FAIL("%s", kListNull);
-  const int64_t *ids = (const int64_t *)list->pointer;
-  for (uint32_t i = 0; i < Length(list); i++) {
-    if (!IsLive(c, ids[i])) {
-      Replace(t, 1, (uint64_t)ids[i], 0);
-      return OK;
-    }
-  }
-  for (uint32_t i = 0; i < Length(list); i++) {
-    ScriptTask *target = FindTask(c, ids[i]);
-    bool registered = false;
-    for (uint32_t j = 0; j < t->waitingOnCount; j++) registered = registered || t->waitingOn[j] == target;
-    if (registered) continue;
-    if (!AppendTask(&target->waiters, &target->waiterCount, &target->waiterCapacity, t) ||
-        !AppendTask(&t->waitingOn, &t->waitingOnCount, &t->waitingOnCapacity, target)) {
-      ScriptHeapOutOfMemory(c);
-      return FAILED;
-    }
-  }
-  t->stackCount--;
-  t->waiting = 1;
-  t->resumePosition = *ip;
-  t->resumeFrameBase = *frameBase;
-  t->awaitPosition = m.at;
-  if (!c->readyTasks) {
-    DeadlockReport(m, t->id);
-    return FAILED;
-  }
-  return SwitchTask(m, ip, frameBase);
-}
-
-int Async(Machine &m) {
-  ScriptTask *t = m.t;
-  ExecutionContext *c = m.c;
-  CHECK(t->stackCount >= 1 && TopManaged(t, 0) && Top(t, 0) < c->heapCount);
-  ScriptTask *task = sizeof(ScriptTask) <= c->heapByteLimit - c->heapBytes ? ScriptTaskCreate(c, ++c->lastTaskID) : nullptr;
-  if (!task) {
-    ScriptHeapOutOfMemory(c);
-    return FAILED;
-  }
-  task->async = 1;
-  c->heapBytes += sizeof(ScriptTask);  // a task counts against the run's memory; returned when it ends
-  Push(task, kTaskStartMarker, 0);
-  Push(task, Top(t, 0), 1);
-  task->nextReady = c->readyTasks;
-  c->readyTasks = task;
-  Replace(t, 1, (uint64_t)task->id, 0);
-  return OK;
-}
-
 inline bool ReadU16(const uint8_t *code, uint32_t length, uint32_t *ip, uint16_t *value) {
   if (*ip + 2 > length) return false;
   memcpy(value, code + *ip, 2);
@@ -1002,7 +334,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   ScriptTask *t = m.t;  // changes only where a task switch can happen (await)
   for (;;) {
     CHECK(ip < length);
-    m.at = ip;
+    c->runPosition = m.at = ip;
     uint8_t op = code[ip++];
     switch (op) {
       case OP_STRING: {
@@ -1218,33 +550,20 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         NEED(2);
         CHECK(ScriptIsStringSlot(c, Top(t, 0)) && ScriptIsStringSlot(c, Top(t, 1)));
         bool equal;
-        if (!StringsEqual(c, Top(t, 1), Top(t, 0), &equal)) return FAILED;
+        if (!ScriptStringsEqual(c, Top(t, 1), Top(t, 0), &equal)) return FAILED;
         Replace(t, 2, op == OP_STRING_EQUAL ? equal : !equal, 0);
         break;
       }
       case OP_CONCATENATE:
-        STEP(Concatenate(m));
+        STEP(ScriptConcatenate(m));
         break;
       case OP_INTERPOLATE_STR: case OP_INTERPOLATE_BOOL: case OP_INTERPOLATE_INT: case OP_INTERPOLATE_FLOAT:
       case OP_INTERPOLATE_INT_LIST:
-        STEP(Interpolate(m, op));
+        STEP(ScriptInterpolate(m, op));
         break;
-      case OP_STRING_INDEX: {
-        NEED(2);
-        uint64_t string = Top(t, 1);
-        int64_t index = (int64_t)Top(t, 0);
-        CHECK(TopManaged(t, 1) && ScriptIsStringSlot(c, string));
-        const char *bytes;
-        uint64_t n;
-        if (!ScriptStringRead(c, string, &bytes, &n)) return FAILED;
-        if (index < 0 || (uint64_t)index >= n) {
-          FAIL("Index %ld out of bounds in string '%.*s' of length %ld.\n", (long)index, (int)n, bytes, (long)n);
-        }
-        uint32_t slot = ScriptStringCreate(c, bytes + index, 1);
-        if (!slot) return FAILED;
-        Replace(t, 2, slot, 1);
+      case OP_STRING_INDEX:
+        STEP(ScriptStringIndex(m));
         break;
-      }
       case OP_LIST_LOAD: {
         HeapEntry *list;
         uint32_t slot;
@@ -1272,7 +591,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         break;
       }
       case OP_MAP_INT_LOAD: case OP_MAP_STR_LOAD: case OP_MAP_INT_STORE: case OP_MAP_STR_STORE:
-        STEP(MapLoadOrStore(m, op));
+        STEP(ScriptMapLoadOrStore(m, op));
         break;
       case OP_FIELD_LOAD: case OP_FIELD_STORE: {
         int32_t field;
@@ -1345,7 +664,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
       case OP_LIST_RESIZE: case OP_LIST_ADD: case OP_LIST_INSERT: case OP_LIST_INSERT_MANY: case OP_LIST_DELETE:
       case OP_LIST_DELETE_MANY: case OP_LIST_DELETE_LAST: case OP_LIST_FIRST: case OP_LIST_LAST:
       case OP_LIST_FIND_AND_DELETE: case OP_LIST_FIND: case OP_LIST_FIND_AND_DELETE_STR: case OP_LIST_FIND_STR:
-        STEP(ListOperation(m, op));
+        STEP(ScriptListOperation(m, op));
         break;
       case OP_DELETE_ALL: {
         NEED(1);
@@ -1377,7 +696,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         STEP(WrapFunction(m, op));
         break;
       case OP_FUNCTION_ASYNC:
-        STEP(Async(m));
+        STEP(ScriptTaskAsync(m));
         break;
       case OP_ERROR_ASSERT: case OP_ERROR_SUCCESS: case OP_ERROR_CODE: case OP_ERROR_DEFAULT:
         STEP(ErrorOperation(m, op));
@@ -1392,7 +711,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         break;
       case OP_MAP_INT_DELETE: case OP_MAP_STR_DELETE: case OP_MAP_INT_HAS: case OP_MAP_STR_HAS:
       case OP_MAP_INT_GET: case OP_MAP_STR_GET:
-        STEP(MapOperation(m, op));
+        STEP(ScriptMapOperation(m, op));
         break;
       case OP_STRING_BYTE: case OP_STRING_SLICE: case OP_INT_TO_STRING: {
         uint64_t result;
@@ -1408,7 +727,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         CHECK(TopManaged(t, 0));
         uint64_t function = t->stack[--t->stackCount];
         SPEND();
-        STEP(EnterFunction(m, function, ip, false, &ip, &frameBase));
+        STEP(ScriptEnterFunction(m, function, ip, false, &ip, &frameBase));
         break;
       }
       case OP_EXTERNAL_CALL: {
@@ -1416,6 +735,9 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         CHECK(ReadU16(code, length, &ip, &index) && ip + 2 <= length);
         uint8_t count = code[ip], shape = code[ip + 1];
         ip += 2;
+        // Spent down to nothing at most, so that the script's next jump or call stops the run on its own line.
+        c->instructionsLeft -= c->instructionsLeft < kScriptHostCallInstructions ? c->instructionsLeft
+                                                                                : kScriptHostCallInstructions;
         STEP(CallExternal(m, index, count, shape));
         t = m.t;
         goto return_from_function;
@@ -1425,7 +747,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         if (!t->stack[--t->stackCount]) FAIL("Assertion failed.\n");
         break;
       case OP_AWAIT:
-        STEP(Await(m, &ip, &frameBase));
+        STEP(ScriptTaskAwait(m, &ip, &frameBase));
         t = m.t;
         break;
       default:
@@ -1435,64 +757,8 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   }
 }
 
-// The string and int arguments of the built-in operations, receiver deepest.
-int StringReceiver(ExecutionContext *c, uint32_t depth, Bytes *text) {
-  ScriptTask *t = c->currentTask;
-  CHECK(t->stackCount > depth && t->stackManaged[t->stackCount - 1 - depth]);
-  uint64_t slot = t->stack[t->stackCount - 1 - depth];
-  CHECK(ScriptIsStringSlot(c, slot));
-  if (!ScriptStringRead(c, slot, &text->bytes, &text->length)) return FAILED;
-  return OK;
-}
-
 }  // namespace
 
-int ScriptOperationStringByte(ExecutionContext *c, uint64_t *result) {
-  Bytes text;
-  int status = StringReceiver(c, 1, &text);
-  if (status != OK) return status;
-  ScriptTask *t = c->currentTask;
-  int64_t index = (int64_t)t->stack[t->stackCount - 1];
-  *result = index < 0 || (uint64_t)index >= text.length ? (uint64_t)-1 : (uint8_t)text.bytes[index];
-  t->stackCount -= 2;
-  return 2;
-}
-
-int ScriptOperationStringSlice(ExecutionContext *c, uint64_t *result) {
-  Bytes text;
-  int status = StringReceiver(c, 2, &text);
-  if (status != OK) return status;
-  ScriptTask *t = c->currentTask;
-  int64_t start = (int64_t)t->stack[t->stackCount - 1], end = (int64_t)t->stack[t->stackCount - 2];
-  if (start < 0 || start > end || (uint64_t)end > text.length) {
-    ScriptErrorRuntime(c, 0, "The slice range (%ld..%ld) is invalid for the string of length %ld.\n", (long)start,
-                       (long)end, (long)text.length);
-    return 0;
-  }
-  uint32_t slot = ScriptStringCreate(c, text.bytes + start, (uint64_t)(end - start));
-  if (!slot) return 0;
-  t->stackCount -= 3;
-  *result = slot;
-  return 3;
-}
-
-int ScriptOperationByteToString(ExecutionContext *c, uint64_t *result) {
-  ScriptTask *t = c->currentTask;
-  CHECK(t->stackCount >= 1);
-  int64_t value = (int64_t)t->stack[t->stackCount - 1];
-  if (value < 0 || value > 255) {
-    char number[32];
-    int n = snprintf(number, sizeof number, "%lld", (long long)value);
-    ScriptErrorRuntime(c, 0, "The byte %.*s is not in the range (0..255).\n", n, number);
-    return 0;
-  }
-  char byte = (char)value;
-  uint32_t slot = ScriptStringCreate(c, &byte, 1);
-  if (!slot) return 0;
-  t->stackCount--;
-  *result = slot;
-  return 3;
-}
 
 int ScriptExecuteFunction(uint32_t position, ExecutionContext *context) {
   Machine m = {context, context->currentTask, position};
@@ -1502,7 +768,7 @@ int ScriptExecuteFunction(uint32_t position, ExecutionContext *context) {
 int ScriptExecuteFunctionValue(uint64_t function, ExecutionContext *context) {
   Machine m = {context, context->currentTask, 0};
   uint32_t ip = 0, frameBase = context->currentTask->localCount;
-  int status = EnterFunction(m, function, 0, true, &ip, &frameBase);
+  int status = ScriptEnterFunction(m, function, 0, true, &ip, &frameBase);
   if (status != OK) return status;
   return Run(m, ip, frameBase);
 }
@@ -1514,7 +780,7 @@ void ScriptErrorRuntime(ExecutionContext *context, uint32_t position, const char
           module ? module->name : "??", "\033[0m");
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   va_end(arguments);
   if (module) ScriptPrintSourceLine(module, entry->line);
   fputs("Back trace:\n", stderr);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "script/context.h"
+#include "script/string_operations.h"  // the built-in string operations of the external-call table
 
 struct ScriptTask;
 
@@ -20,9 +21,3 @@ int ScriptExecuteFunctionValue(uint64_t function, ExecutionContext *context);
 void ScriptErrorRuntime(ExecutionContext *context, uint32_t position, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void ScriptPrintBackTrace(ExecutionContext *context, uint32_t position, ScriptTask *task, const char *prefix);
-
-// Built-in operations called like external functions: they take their own arguments off the stack and
-// return -1 malformed, 0 error reported, 2 scalar result, 3 heap result.
-int ScriptOperationStringSlice(ExecutionContext *context, uint64_t *result);
-int ScriptOperationStringByte(ExecutionContext *context, uint64_t *result);
-int ScriptOperationByteToString(ExecutionContext *context, uint64_t *result);

@@ -13,6 +13,18 @@ void RemoveWaiter(ScriptTask *target, ScriptTask *waiter) {
   target->waiterCount = kept;
 }
 
+bool Append(ScriptTask ***array, uint32_t *count, uint32_t *capacity, ScriptTask *task) {
+  if (*count == *capacity) {
+    uint32_t grown = *capacity * 2 + 4;
+    ScriptTask **items = (ScriptTask **)realloc(*array, grown * sizeof(ScriptTask *));
+    if (!items) return false;
+    *array = items;
+    *capacity = grown;
+  }
+  (*array)[(*count)++] = task;
+  return true;
+}
+
 void FreeTask(ScriptTask *task) {
   free(task->locals);
   free(task->localsManaged);
@@ -47,7 +59,7 @@ void ScriptTaskDestroy(ExecutionContext *context, ScriptTask *task) {
       break;
     }
   }
-  for (uint32_t i = 0; i < task->waitingOnCount; i++) RemoveWaiter(task->waitingOn[i], task);
+  ScriptTaskStopWaiting(task);
   for (uint32_t i = 0; i < task->waiterCount; i++) {
     ScriptTask *waiter = task->waiters[i];
     uint32_t kept = 0;
@@ -60,6 +72,23 @@ void ScriptTaskDestroy(ExecutionContext *context, ScriptTask *task) {
   uint64_t owned = (uint64_t)task->localCapacity * 9 + (task->async ? sizeof(ScriptTask) : 0);
   context->heapBytes -= owned < context->heapBytes ? owned : context->heapBytes;
   FreeTask(task);
+}
+
+ScriptTask *ScriptTaskFind(ExecutionContext *context, int64_t id) {
+  for (ScriptTask *task = context->allTasks; task; task = task->nextTask) {
+    if (task->id == id) return task;
+  }
+  return nullptr;
+}
+
+bool ScriptTaskAddWaiter(ScriptTask *target, ScriptTask *waiter) {
+  return Append(&target->waiters, &target->waiterCount, &target->waiterCapacity, waiter) &&
+         Append(&waiter->waitingOn, &waiter->waitingOnCount, &waiter->waitingOnCapacity, target);
+}
+
+void ScriptTaskStopWaiting(ScriptTask *waiter) {
+  for (uint32_t i = 0; i < waiter->waitingOnCount; i++) RemoveWaiter(waiter->waitingOn[i], waiter);
+  waiter->waitingOnCount = 0;
 }
 
 void ScriptTasksFree(ExecutionContext *context) {

@@ -45,5 +45,12 @@ struct ScriptTask {
 ScriptTask *ScriptTaskCreate(ExecutionContext *context, int64_t id);
 // Unlinks the task from the list of all tasks and from every waiter array, and frees it.
 void ScriptTaskDestroy(ExecutionContext *context, ScriptTask *task);
+// The live task with the ID; null when it has ended or never existed.
+ScriptTask *ScriptTaskFind(ExecutionContext *context, int64_t id);
+// Registers the waiter in the target's waiter array and the target in the waiter's; false when memory
+// ran out.
+bool ScriptTaskAddWaiter(ScriptTask *target, ScriptTask *waiter);
+// Takes the waiter out of the waiter array of every task it waits for.
+void ScriptTaskStopWaiting(ScriptTask *waiter);
 // Frees every task of the run.
 void ScriptTasksFree(ExecutionContext *context);

@@ -1,4 +1,4 @@
-// Inflate over the IDAT bytes of a PNG: stored, fixed and dynamic blocks (see ui/inflate.h).
+// Inflate over a byte source: stored, fixed and dynamic blocks (see ui/inflate.h).
 #include "ui/inflate.h"
 
 #include <cstring>
@@ -21,35 +21,39 @@ uint32_t TableBits(uint32_t tableSize) {
   return bits;
 }
 
-inline uint32_t TakeBit(PNGStream *stream) {
-  if (stream->bitsLeft == 0) {
-    const uint8_t *byte;
-    if (stream->idatRemaining) {
-      stream->idatRemaining--;
-      byte = stream->idatCursor++;
-    } else {
-      byte = PNGNextCompressedByte(stream);
-      if (!byte) return 0;
+// The current piece has bytes left after this, or the error flag is set.
+bool Refill(InflateSource *source) {
+  while (source->position >= source->size) {
+    if (!source->refill || !source->refill(source)) {
+      source->error = 1;
+      return false;
     }
-    stream->bitBuffer = *byte;
-    stream->bitsLeft = 8;
   }
-  uint32_t bit = stream->bitBuffer & 1;
-  stream->bitBuffer >>= 1;
-  stream->bitsLeft--;
+  return true;
+}
+
+inline uint32_t TakeBit(InflateSource *source) {
+  if (source->bitsLeft == 0) {
+    if (source->position >= source->size && !Refill(source)) return 0;
+    source->bitBuffer = source->data[source->position++];
+    source->bitsLeft = 8;
+  }
+  uint32_t bit = source->bitBuffer & 1;
+  source->bitBuffer >>= 1;
+  source->bitsLeft--;
   return bit;
 }
 
 // The length cap ends the walk even for a run of zero bits against an empty table (entry 0 unused),
 // which would otherwise keep the code at 0 for ever.
-inline int32_t DecodeSymbol(PNGStream *stream, const uint32_t *table, uint32_t maximumBits) {
+inline int32_t DecodeSymbol(InflateSource *source, const uint32_t *table, uint32_t maximumBits) {
   uint32_t code = 0;
   for (uint32_t length = 1; length <= maximumBits; length++) {
-    code = code * 2 + TakeBit(stream);
+    code = code * 2 + TakeBit(source);
     uint32_t entry = table[code];
-    if ((entry >> 16) == length) return stream->error ? -1 : (int32_t)(entry & 0xFFFF);
+    if ((entry >> 16) == length) return source->error ? -1 : (int32_t)(entry & 0xFFFF);
   }
-  stream->error = 1;
+  source->error = 1;
   return -1;
 }
 
@@ -64,14 +68,14 @@ void BuildFixedTables(uint32_t *lengthTable, uint32_t *distanceTable) {
   PNGBuildHuffmanTable(32, lengths, distanceTable, INFLATE_DISTANCE_TABLE_SIZE);
 }
 
-bool ReadDynamicTables(PNGStream *stream, uint32_t *lengthTable, uint32_t *distanceTable) {
-  uint32_t literalCount = PNGReadBits(stream, 5) + 257;
-  uint32_t distanceCount = PNGReadBits(stream, 5) + 1;
-  uint32_t codeLengthCount = PNGReadBits(stream, 4) + 4;
+bool ReadDynamicTables(InflateSource *source, uint32_t *lengthTable, uint32_t *distanceTable) {
+  uint32_t literalCount = InflateReadBits(source, 5) + 257;
+  uint32_t distanceCount = InflateReadBits(source, 5) + 1;
+  uint32_t codeLengthCount = InflateReadBits(source, 4) + 4;
   uint8_t codeLengths[19] = {};
-  for (uint32_t i = 0; i < codeLengthCount; i++) codeLengths[codeLengthOrder[i]] = (uint8_t)PNGReadBits(stream, 3);
+  for (uint32_t i = 0; i < codeLengthCount; i++) codeLengths[codeLengthOrder[i]] = (uint8_t)InflateReadBits(source, 3);
   uint32_t codeLengthTable[INFLATE_CODE_LENGTH_TABLE_SIZE] = {};
-  if (stream->error || !PNGBuildHuffmanTable(19, codeLengths, codeLengthTable, INFLATE_CODE_LENGTH_TABLE_SIZE)) {
+  if (source->error || !PNGBuildHuffmanTable(19, codeLengths, codeLengthTable, INFLATE_CODE_LENGTH_TABLE_SIZE)) {
     return false;
   }
 
@@ -79,7 +83,7 @@ bool ReadDynamicTables(PNGStream *stream, uint32_t *lengthTable, uint32_t *dista
   uint32_t total = literalCount + distanceCount;
   uint32_t filled = 0;
   while (filled < total) {
-    int32_t symbol = DecodeSymbol(stream, codeLengthTable, 7);
+    int32_t symbol = DecodeSymbol(source, codeLengthTable, 7);
     if (symbol < 0) return false;
     if (symbol < 16) {
       lengths[filled++] = (uint8_t)symbol;
@@ -90,13 +94,13 @@ bool ReadDynamicTables(PNGStream *stream, uint32_t *lengthTable, uint32_t *dista
     if (symbol == 16) {
       if (filled == 0) return false;
       value = lengths[filled - 1];
-      repeat = 3 + PNGReadBits(stream, 2);
+      repeat = 3 + InflateReadBits(source, 2);
     } else if (symbol == 17) {
-      repeat = 3 + PNGReadBits(stream, 3);
+      repeat = 3 + InflateReadBits(source, 3);
     } else {
-      repeat = 11 + PNGReadBits(stream, 7);
+      repeat = 11 + InflateReadBits(source, 7);
     }
-    if (stream->error || repeat > total - filled) return false;
+    if (source->error || repeat > total - filled) return false;
     memset(lengths + filled, value, repeat);
     filled += repeat;
   }
@@ -104,34 +108,28 @@ bool ReadDynamicTables(PNGStream *stream, uint32_t *lengthTable, uint32_t *dista
          PNGBuildHuffmanTable(distanceCount, lengths + literalCount, distanceTable, INFLATE_DISTANCE_TABLE_SIZE);
 }
 
-bool CopyStored(PNGStream *stream, uint8_t *output, uint64_t outputSize, uint64_t *position) {
-  stream->bitsLeft = 0;
-  uint32_t length = PNGReadBits(stream, 16);
-  PNGReadBits(stream, 16);  // NLEN, its complement, is not compared
-  if (stream->error || length > outputSize - *position) return false;
+bool CopyStored(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *position) {
+  source->bitsLeft = 0;
+  uint32_t length = InflateReadBits(source, 16);
+  InflateReadBits(source, 16);  // NLEN, its complement, is not compared
+  if (source->error || length > outputSize - *position) return false;
   while (length) {
-    if (!stream->idatRemaining) {
-      const uint8_t *byte = PNGNextCompressedByte(stream);
-      if (!byte) return false;
-      output[(*position)++] = *byte;
-      length--;
-      continue;
-    }
-    uint32_t run = stream->idatRemaining < length ? (uint32_t)stream->idatRemaining : length;
-    memcpy(output + *position, stream->idatCursor, run);
-    stream->idatCursor += run;
-    stream->idatRemaining -= run;
+    if (!Refill(source)) return false;
+    uint64_t left = source->size - source->position;
+    uint32_t run = left < length ? (uint32_t)left : length;
+    memcpy(output + *position, source->data + source->position, run);
+    source->position += run;
     *position += run;
     length -= run;
   }
   return true;
 }
 
-bool InflateCodes(PNGStream *stream, uint8_t *output, uint64_t outputSize, uint64_t *position,
+bool InflateCodes(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *position,
                   const uint32_t *lengthTable, const uint32_t *distanceTable) {
   uint64_t written = *position;
   for (;;) {
-    int32_t symbol = DecodeSymbol(stream, lengthTable, 15);
+    int32_t symbol = DecodeSymbol(source, lengthTable, 15);
     if (symbol < 0) return false;
     if (symbol < 256) {
       if (written >= outputSize) return false;
@@ -140,11 +138,11 @@ bool InflateCodes(PNGStream *stream, uint8_t *output, uint64_t outputSize, uint6
     }
     if (symbol == 256) break;
     if (symbol > 285) return false;
-    uint32_t length = lengthBase[symbol - 257] + PNGReadBits(stream, lengthExtra[symbol - 257]);
-    int32_t code = DecodeSymbol(stream, distanceTable, 15);
+    uint32_t length = lengthBase[symbol - 257] + InflateReadBits(source, lengthExtra[symbol - 257]);
+    int32_t code = DecodeSymbol(source, distanceTable, 15);
     if (code < 0 || code >= 30) return false;
-    uint32_t distance = distanceBase[code] + PNGReadBits(stream, code < 4 ? 0 : (code - 2) / 2);
-    if (stream->error || distance > written || length > outputSize - written) return false;
+    uint32_t distance = distanceBase[code] + InflateReadBits(source, code < 4 ? 0 : (code - 2) / 2);
+    if (source->error || distance > written || length > outputSize - written) return false;
     // Byte by byte and forward, so that an overlapping copy repeats the latest bytes.
     uint8_t *to = output + written;
     const uint8_t *from = to - distance;
@@ -157,14 +155,21 @@ bool InflateCodes(PNGStream *stream, uint8_t *output, uint64_t outputSize, uint6
 
 }  // namespace
 
-uint32_t PNGReadBits(PNGStream *stream, uint32_t n) {
-  uint32_t result = 0;
-  for (uint32_t i = 0; i < n; i++) result |= TakeBit(stream) << i;
-  return stream->error ? 0 : result;
+InflateSource InflateSourceOfBytes(const uint8_t *data, uint64_t size) {
+  InflateSource source = {};
+  source.data = data;
+  source.size = size;
+  return source;
 }
 
-int32_t PNGDecodeSymbol(PNGStream *stream, const uint32_t *table, uint32_t tableSize) {
-  return DecodeSymbol(stream, table, TableBits(tableSize));
+uint32_t InflateReadBits(InflateSource *source, uint32_t n) {
+  uint32_t result = 0;
+  for (uint32_t i = 0; i < n; i++) result |= TakeBit(source) << i;
+  return source->error ? 0 : result;
+}
+
+int32_t InflateDecodeSymbol(InflateSource *source, const uint32_t *table, uint32_t tableSize) {
+  return DecodeSymbol(source, table, TableBits(tableSize));
 }
 
 bool PNGBuildHuffmanTable(uint32_t count, const uint8_t *lengths, uint32_t *table, uint32_t tableSize) {
@@ -188,23 +193,23 @@ bool PNGBuildHuffmanTable(uint32_t count, const uint8_t *lengths, uint32_t *tabl
   return true;
 }
 
-bool PNGReadZlibHeader(PNGStream *stream) {
-  uint32_t method = PNGReadBits(stream, 8);
-  uint32_t flags = PNGReadBits(stream, 8);
-  return !stream->error && (method & 15) == 8 && (method >> 4) <= 7 && !(flags & 0x20);
+bool InflateReadZlibHeader(InflateSource *source) {
+  uint32_t method = InflateReadBits(source, 8);
+  uint32_t flags = InflateReadBits(source, 8);
+  return !source->error && (method & 15) == 8 && (method >> 4) <= 7 && !(flags & 0x20);
 }
 
-bool PNGInflate(PNGStream *stream, uint8_t *output, uint64_t outputSize, uint64_t *outLength,
-                uint32_t *lengthTable, uint32_t *distanceTable) {
+bool InflateDecode(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *outLength,
+                   uint32_t *lengthTable, uint32_t *distanceTable) {
   uint64_t position = 0;
   bool final = false;
   while (!final) {
-    final = PNGReadBits(stream, 1);
-    uint32_t type = PNGReadBits(stream, 2);
-    if (stream->error) return false;
+    final = InflateReadBits(source, 1);
+    uint32_t type = InflateReadBits(source, 2);
+    if (source->error) return false;
     bool ok;
     if (type == 0) {
-      ok = CopyStored(stream, output, outputSize, &position);
+      ok = CopyStored(source, output, outputSize, &position);
     } else if (type == 3) {
       ok = false;
     } else {
@@ -214,11 +219,11 @@ bool PNGInflate(PNGStream *stream, uint8_t *output, uint64_t outputSize, uint64_
         BuildFixedTables(lengthTable, distanceTable);
         ok = true;
       } else {
-        ok = ReadDynamicTables(stream, lengthTable, distanceTable);
+        ok = ReadDynamicTables(source, lengthTable, distanceTable);
       }
-      ok = ok && InflateCodes(stream, output, outputSize, &position, lengthTable, distanceTable);
+      ok = ok && InflateCodes(source, output, outputSize, &position, lengthTable, distanceTable);
     }
-    if (!ok || stream->error) return false;
+    if (!ok || source->error) return false;
   }
   *outLength = position;
   return true;

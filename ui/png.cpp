@@ -104,6 +104,56 @@ uint64_t CompressedSize(const PNGStream *stream) {
   return total;
 }
 
+// Walks on from `position` to the next IDAT chunk and makes it the current one. False, with the error
+// flag set, when the chunks run out, reach IEND, hold a zero-length IDAT or pass the end of the file.
+bool NextIDATChunk(PNGStream *stream) {
+  for (;;) {
+    Chunk chunk;
+    if (!NextChunk(stream, &chunk)) return false;
+    if (TypeIs(chunk.type, "IEND") || (TypeIs(chunk.type, "IDAT") && chunk.length == 0)) {
+      stream->error = 1;
+      return false;
+    }
+    if (TypeIs(chunk.type, "IDAT")) {
+      stream->idatCursor = chunk.data;
+      stream->idatRemaining = chunk.length;
+      return true;
+    }
+  }
+}
+
+// The refill of the compressed source: the next IDAT chunk, whole.
+bool NextIDATPiece(InflateSource *source) {
+  PNGStream *stream = (PNGStream *)source->context;
+  stream->idatRemaining = 0;
+  if (!NextIDATChunk(stream)) return false;
+  source->data = stream->idatCursor;
+  source->size = stream->idatRemaining;
+  source->position = 0;
+  return true;
+}
+
+// The zlib data of the file as an inflate source, going on from where the stream stands: the rest of
+// the current IDAT chunk and the bit state, then chunk after chunk.
+InflateSource CompressedSource(PNGStream *stream) {
+  InflateSource source = InflateSourceOfBytes(stream->idatCursor, stream->idatRemaining);
+  source.refill = NextIDATPiece;
+  source.context = stream;
+  source.error = stream->error;
+  source.bitBuffer = stream->bitBuffer;
+  source.bitsLeft = stream->bitsLeft;
+  return source;
+}
+
+// Hands the source's place back to the stream, so that a later read goes on from there.
+void KeepPosition(PNGStream *stream, const InflateSource &source) {
+  stream->idatCursor = source.data + source.position;
+  stream->idatRemaining = source.size - source.position;
+  stream->error |= source.error;
+  stream->bitBuffer = source.bitBuffer;
+  stream->bitsLeft = source.bitsLeft;
+}
+
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
   int p = a + b - c;
   int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
@@ -194,20 +244,23 @@ const uint8_t *PNGStreamRead(PNGStream *stream, uint64_t n) {
 }
 
 const uint8_t *PNGNextCompressedByte(PNGStream *stream) {
-  while (!stream->idatRemaining) {
-    Chunk chunk;
-    if (!NextChunk(stream, &chunk)) return nullptr;
-    if (TypeIs(chunk.type, "IEND") || (TypeIs(chunk.type, "IDAT") && chunk.length == 0)) {
-      stream->error = 1;
-      return nullptr;
-    }
-    if (TypeIs(chunk.type, "IDAT")) {
-      stream->idatCursor = chunk.data;
-      stream->idatRemaining = chunk.length;
-    }
-  }
+  if (!stream->idatRemaining && !NextIDATChunk(stream)) return nullptr;
   stream->idatRemaining--;
   return stream->idatCursor++;
+}
+
+uint32_t PNGReadBits(PNGStream *stream, uint32_t n) {
+  InflateSource source = CompressedSource(stream);
+  uint32_t bits = InflateReadBits(&source, n);
+  KeepPosition(stream, source);
+  return bits;
+}
+
+int32_t PNGDecodeSymbol(PNGStream *stream, const uint32_t *table, uint32_t tableSize) {
+  InflateSource source = CompressedSource(stream);
+  int32_t symbol = InflateDecodeSymbol(&source, table, tableSize);
+  KeepPosition(stream, source);
+  return symbol;
 }
 
 bool PNGReadSize(PNGStream *stream, uint32_t *outWidth, uint32_t *outHeight) {
@@ -229,7 +282,10 @@ bool PNGDecode(PNGStream *stream, uint32_t **outPixels, uint32_t *outWidth, uint
   uint32_t rowBytes = RowBytes(header);
   uint64_t imageBytes = (uint64_t)(rowBytes + 1) * header.height;
   if (imageBytes > CompressedSize(stream) * maximumInflateRatio) return false;
-  if (!PNGReadZlibHeader(stream)) return false;
+  InflateSource source = CompressedSource(stream);
+  bool headerOk = InflateReadZlibHeader(&source);
+  KeepPosition(stream, source);
+  if (!headerOk) return false;
 
   const uint64_t tableBytes = (INFLATE_LENGTH_TABLE_SIZE + INFLATE_DISTANCE_TABLE_SIZE) * sizeof(uint32_t);
   // The tables follow the image area, which is rounded up to whole words so that they are aligned.
@@ -240,8 +296,10 @@ bool PNGDecode(PNGStream *stream, uint32_t **outPixels, uint32_t *outWidth, uint
   uint32_t *distanceTable = lengthTable + INFLATE_LENGTH_TABLE_SIZE;
 
   uint64_t inflated = 0;
-  bool ok = PNGInflate(stream, work, imageBytes, &inflated, lengthTable, distanceTable) && inflated == imageBytes &&
-            !stream->error && Unfilter(work, rowBytes, header.height, PixelBytes(header));
+  bool inflatedOk = InflateDecode(&source, work, imageBytes, &inflated, lengthTable, distanceTable);
+  KeepPosition(stream, source);
+  bool ok = inflatedOk && inflated == imageBytes && !stream->error &&
+            Unfilter(work, rowBytes, header.height, PixelBytes(header));
   uint32_t *pixels = ok ? (uint32_t *)allocate((uint64_t)header.width * header.height * 4) : nullptr;
   if (pixels) Convert(header, work, rowBytes, palette, pixels);
   release(work);

@@ -47,6 +47,11 @@ bool PNGReadSize(PNGStream *stream, uint32_t *outWidth, uint32_t *outHeight);
 // out, reach IEND, hold a zero-length IDAT or pass the end of the file.
 const uint8_t *PNGNextCompressedByte(PNGStream *stream);
 
+// The bit reader and symbol decoder of ui/inflate.h over the file's zlib data, going on from the
+// stream's IDAT cursor and bit state.
+uint32_t PNGReadBits(PNGStream *stream, uint32_t n);
+int32_t PNGDecodeSymbol(PNGStream *stream, const uint32_t *table, uint32_t tableSize);
+
 // Bounded read at `position`: n bytes and advance, or null with the error flag set.
 const uint8_t *PNGStreamRead(PNGStream *stream, uint64_t n);
 
