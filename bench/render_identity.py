@@ -5,8 +5,8 @@ engine leaves its output byte for byte as it was.
   bench/render_identity.py make TAMSINE_DEV DIR      renders the reference WAVs into DIR
   bench/render_identity.py check TAMSINE_DEV DIR     renders again and compares with DIR
 
-The patches cover unison, every oscillator waveform, the filter modes and slopes, drive and warm,
-the sampler and the effects; each is played from one MIDI file at two rates and two block sizes
+The patches (30 random ones and a few corners) cover unison, every oscillator waveform, the filter
+modes and slopes, drive and warm, the sampler and the effects; each is played from one MIDI file at two rates and two block sizes
 (one of them odd, so that sub-blocks are cut), with every variant this processor runs.
 """
 import hashlib
@@ -41,7 +41,24 @@ def midi_file(path):
     midi_write.write(path, events)
 
 
+# Corners the random patches rarely reach: lanes stepping more than half a cycle per sample, the
+# plain low waveforms, hard pans (lane gains of 0), a volume whose square underflows, a sine started
+# at phase 0.
+EDGES = (
+    {"Osc1Vol": 0.8, "Osc1Coar": 1.0, "MstOct": 1.0, "Osc1Voic": 1.0, "Osc1Det": 1.0},
+    {"Osc1Vol": 0.8, "Osc1Coar": 1.0, "MstOct": 1.0, "Osc1Wave": option(3), "Osc2Vol": 0.5, "Osc2Coar": 0.0,
+     "Osc2Wave": option(2)},
+    {"Osc1Vol": 0.8, "Osc1Coar": 0.0, "MstOct": 0.0, "Osc1Wave": option(4), "Osc1Voic": 0.5, "Osc1Phas": 0.7},
+    {"Osc1Vol": 0.9, "Osc1Coar": 1.0, "MstOct": 1.0, "Osc1Wave": option(0), "Osc1Pan": 1.0, "Osc1Ster": 1.0,
+     "Osc1Voic": 0.4},
+    {"Osc1Vol": 1e-7, "Osc1Voic": 1.0},
+    {"Osc1Vol": 0.7, "Osc1Pan": 0.0, "Osc1Wave": option(0), "Osc1Rtrg": 1.0, "FltIn1": 0.0},
+)
+
+
 def patch_settings(seed):
+    if seed >= PATCHES:
+        return EDGES[seed - PATCHES]
     r = random.Random(seed)
     s = {}
     for o in (1, 2, 3):
@@ -91,7 +108,7 @@ def variants(dev):
 def jobs(dev, work):
     midi = os.path.join(work, "play.mid")
     midi_file(midi)
-    for p in range(PATCHES):
+    for p in range(PATCHES + len(EDGES)):
         patch = os.path.join(work, "p%02d.synthpatch" % p)
         args = [dev, "patch-write", patch]
         for k, v in patch_settings(p).items():
