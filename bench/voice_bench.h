@@ -1,6 +1,6 @@
-// What the voice benchmarks share: an instance with held notes, one render step (the one place to
-// change when the render step becomes a function of the product), a looping sampler zone, CPU-time
-// clocks for this thread and for child processes, and pinning to one core.
+// What the voice benchmarks share: an instance with held notes rendered through the product's render
+// step, a looping sampler zone, CPU-time clocks for this thread and for child processes, and pinning
+// to one core.
 //
 // The peers are programs run as child processes (csound, fluidsynth); their CPU time is what wait4
 // reports. Run the peer benchmarks by hand, pinned (the children inherit the pinning), e.g.
@@ -32,6 +32,8 @@
 #include "engine/instance.h"
 #include "engine/parameters.h"
 #include "engine/render_state.h"
+#include "engine/render_step.h"
+#include "instance/plugin.h"
 
 extern char **environ;
 
@@ -54,14 +56,11 @@ inline float Destination(const char *identifier) {
   return (float)(ParameterFindByIdentifier(identifier) + 1) / 65536.0f;
 }
 
-// One render step of `frames` frames, as `tamsine-dev render` runs it between MIDI events.
+// One render step of `frames` frames, through the product's render step, as a host renders a block.
 inline void RenderStep(MyPlugin *plugin, float *out, uint64_t frames, float rate) {
-  SynthInstance *instance = &plugin->synth;
-  memcpy(instance->renderParameters, instance->liveParameters, sizeof instance->renderParameters);
-  instance->sampleRate = rate;
-  instance->samplesPerBeat = rate * 60.0f / 135.0f;
-  SynthDispatchRender(instance, out, frames);
-  instance->noteEventCount = 0;
+  const double tempo = 135.0;
+  SynthRenderClock clock = {nullptr, rate, &tempo};
+  SynthRenderStep(&plugin->synth, &clock, out, frames);
 }
 
 // An instance at the initial patch plus `settings`, holding `notes` notes from key 36 up. A zone

@@ -160,7 +160,10 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
   float filterLeft[ENGINE_SUB_BLOCK], filterRight[ENGINE_SUB_BLOCK];
   float directLeft[ENGINE_SUB_BLOCK], directRight[ENGINE_SUB_BLOCK];
-  for (float *bus : {filterLeft, filterRight, directLeft, directRight}) ZeroBus(bus);
+  ZeroBus(filterLeft);
+  ZeroBus(filterRight);
+  ZeroBus(directLeft);
+  ZeroBus(directRight);
   float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
   float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
 
