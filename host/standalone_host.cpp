@@ -108,17 +108,33 @@ void StandaloneHostStartUp(void (*preInitialise)()) {
   StandaloneHostOpenDevices();
 }
 
-void StandaloneHostOpenDevices() {
-  HostDevices *devices = &standaloneHost.devices;
+namespace {
+
+void OpenOutput(HostDevices *devices) {
   devices->sampleRate = kHostSampleRates[standaloneHost.sampleRateChosen].value;
   devices->bufferFrames = kHostBufferSizes[standaloneHost.bufferSizeChosen].value;
+  // The opening stores the rate in the record itself, before its output starts. After a failed one no
+  // output runs, and the render step would give silence.
+  if (AudioOutputOpen() == 0) devices->deviceSampleRate = 0;
+}
+
+void ReleaseHeldNotes() {
+  pthread_mutex_lock(&standaloneHost.mutex);
+  SynthNotesReleaseAll(&standalonePlugin.synth);
+  pthread_mutex_unlock(&standaloneHost.mutex);
+}
+
+bool Listed(const HostDeviceList *list, int64_t row) { return row >= 0 && static_cast<size_t>(row) < list->count; }
+
+}  // namespace
+
+void StandaloneHostOpenDevices() {
+  HostDevices *devices = &standaloneHost.devices;
   if (devices->outputs.count == 0) {
     HostDevicesWarn(devices, U"No audio output devices could be found (S1).");
   } else {
     ChooseStored(&devices->outputs, kSettingStandaloneHostAudioOutputDevice);
-    // The opening stores the rate in the record itself, before its output starts. After a failed one no
-    // output runs, and the render step would give silence.
-    if (AudioOutputOpen() == 0) devices->deviceSampleRate = 0;
+    OpenOutput(devices);
   }
   if (devices->midiInputs.count == 0) {
     HostDevicesWarn(devices, U"No MIDI input devices could be found (S2).");
@@ -128,7 +144,39 @@ void StandaloneHostOpenDevices() {
   }
   // Notes held while the devices changed (the computer keyboard plays without a MIDI input) would
   // otherwise hang.
-  pthread_mutex_lock(&standaloneHost.mutex);
-  SynthNotesReleaseAll(&standalonePlugin.synth);
-  pthread_mutex_unlock(&standaloneHost.mutex);
+  ReleaseHeldNotes();
+}
+
+void StandaloneHostChooseOutput(int64_t row) {
+  HostDevices *devices = &standaloneHost.devices;
+  if (!Listed(&devices->outputs, row)) return;
+  HostDeviceListChoose(&devices->outputs, row);
+  OpenOutput(devices);
+  SettingsSetString(kSettingStandaloneHostAudioOutputDevice, devices->outputs.chosenName);
+}
+
+void StandaloneHostChooseMIDIInput(int64_t row) {
+  HostDevices *devices = &standaloneHost.devices;
+  if (!Listed(&devices->midiInputs, row)) return;
+  HostDeviceListChoose(&devices->midiInputs, row);
+  MIDIInputOpen();
+  ReleaseHeldNotes();
+  SettingsSetString(kSettingStandaloneHostMIDIInputDevice, devices->midiInputs.chosenName);
+}
+
+void StandaloneHostChooseBufferSize(int64_t row) {
+  if (row < 0 || row >= kHostChoiceRowCount) return;
+  standaloneHost.bufferSizeChosen = row;
+  if (standaloneHost.devices.outputs.chosenName) OpenOutput(&standaloneHost.devices);
+  SettingsSetString(kSettingStandaloneHostBufferSize, kHostBufferSizes[row].label);
+}
+
+void StandaloneHostRefreshDevices() {
+  HostDevices *devices = &standaloneHost.devices;
+  HostDeviceListClear(&devices->outputs);
+  HostDeviceListClear(&devices->midiInputs);
+  devices->warningCount = 0;
+  MIDIListSources();
+  AudioListOutputDevices();
+  StandaloneHostOpenDevices();
 }

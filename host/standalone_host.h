@@ -58,6 +58,15 @@ void StandaloneHostSetTempo(double tempo);
 // comparison, the first of equal names winning), then releases every held note. Main thread.
 void StandaloneHostOpenDevices();
 
+// What the settings page changes: each choice opens the device again and is stored (the output's name,
+// the MIDI input's name, the buffer size's label); a new MIDI input also releases every held note. A
+// row out of range changes nothing. Main thread.
+void StandaloneHostChooseOutput(int64_t row);
+void StandaloneHostChooseMIDIInput(int64_t row);
+void StandaloneHostChooseBufferSize(int64_t row);
+// Lists the devices afresh and opens them again, with the warnings emptied first.
+void StandaloneHostRefreshDevices();
+
 // One channel message for the instance, under the host mutex: the MIDI input's entry (and the Linux
 // computer keyboard's). `user` is the instance.
 void StandaloneHostMIDIMessage(void *user, uint8_t status, uint8_t data1, uint8_t data2);
