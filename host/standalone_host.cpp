@@ -110,9 +110,14 @@ void StandaloneHostStartUp(void (*preInitialise)()) {
 
 namespace {
 
-void OpenOutput(HostDevices *devices) {
+// The chosen rate and buffer size, as the output opens with them.
+void TakeChoices(HostDevices *devices) {
   devices->sampleRate = kHostSampleRates[standaloneHost.sampleRateChosen].value;
   devices->bufferFrames = kHostBufferSizes[standaloneHost.bufferSizeChosen].value;
+}
+
+void OpenOutput(HostDevices *devices) {
+  TakeChoices(devices);
   // The opening stores the rate in the record itself, before its output starts. After a failed one no
   // output runs, and the render step would give silence.
   if (AudioOutputOpen() == 0) devices->deviceSampleRate = 0;
@@ -130,6 +135,7 @@ bool Listed(const HostDeviceList *list, int64_t row) { return row >= 0 && static
 
 void StandaloneHostOpenDevices() {
   HostDevices *devices = &standaloneHost.devices;
+  TakeChoices(devices);
   if (devices->outputs.count == 0) {
     HostDevicesWarn(devices, U"No audio output devices could be found (S1).");
   } else {
