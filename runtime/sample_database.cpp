@@ -4,6 +4,7 @@
 #include "runtime/decimal.h"
 #include "runtime/factory_files.h"
 #include "runtime/file.h"
+#include "runtime/file_replace.h"
 #include "runtime/ini.h"
 #include "runtime/settings.h"
 #include "runtime/wav_decode.h"
@@ -260,19 +261,8 @@ bool SampleDatabaseBackupIndex(MyPlugin *ui, char **text, uint64_t *length) {
 
 bool SampleDatabaseWriteIndex(MyPlugin *ui, const char *text, uint64_t length) {
   WideChar *indexPath = SampleLibraryPath("index.ini");
-  WideChar *newPath = SampleLibraryPath("index_new.ini");
-  bool written = false;
-  if (indexPath && newPath) {
-    int file = FileOpenWrite(newPath);
-    if (FileIsValid(file)) {
-      written = FileWrite(file, text, length) && FileSync(file);
-      FileClose(file);
-    }
-    written = written && FileRename(newPath, indexPath);
-    if (!written) FileDelete(newPath);
-  }
+  bool written = indexPath && FileReplaceWithBytes(indexPath, text, length);
   free(indexPath);
-  free(newPath);
   if (!written) {
     DialogShowError(ui, kIndexNotUpdated);
     return false;

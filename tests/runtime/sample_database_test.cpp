@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "runtime/file_replace.h"
 #include "tests/support/sample_library.h"
 
 namespace {
@@ -249,7 +250,7 @@ TEST_F(SampleDatabaseTest, FailedWritesKeepTheIndex) {
        "The sample database could not be updated."},
       {"write of the new index",
        [](FileOperation op, const char *path) {
-         return op == kFileOperationOpen && path && strstr(path, "index_new.ini");
+         return op == kFileOperationOpen && path && strstr(path, kFileReplacePrefix);
        },
        "The sample database could not be updated."},
       {"new index does not reach the disk", [](FileOperation op, const char *) { return op == kFileOperationSync; },
@@ -268,6 +269,6 @@ TEST_F(SampleDatabaseTest, FailedWritesKeepTheIndex) {
     FileSetFaultHook(nullptr);
     EXPECT_EQ(Errors(), std::vector<std::string>{c.message});
     EXPECT_EQ(Index(), kTwoSamples);
-    EXPECT_EQ(Files().count("index_new.ini"), 0u);
+    EXPECT_EQ(library.SaveLeftovers(), 0);
   }
 }
