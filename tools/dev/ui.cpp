@@ -9,30 +9,12 @@
 #include "ui/canvas.h"
 #include "ui/palette.h"
 #include "ui/png.h"
+#include "ui/skin.h"
 #include "ui/text.h"
 
 namespace {
 
 void *DevAllocate(uint64_t size) { return malloc(size); }
-
-// Reads a whole file into a new block; null when it cannot be read.
-uint8_t *DevReadFile(const char *path, uint64_t *outSize) {
-  FILE *file = fopen(path, "rb");
-  if (!file) return nullptr;
-  uint8_t *data = nullptr;
-  long length = -1;
-  if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
-  if (length >= 0 && fseek(file, 0, SEEK_SET) == 0) {
-    data = (uint8_t *)malloc(length ? length : 1);
-    if (data && fread(data, 1, length, file) != (size_t)length) {
-      free(data);
-      data = nullptr;
-    }
-  }
-  fclose(file);
-  *outSize = (uint64_t)length;
-  return data;
-}
 
 // Writes 0xAARRGGBB pixels as a PAM file (P7, RGB_ALPHA, 8 bits, not premultiplied).
 bool DevWritePAM(const char *path, const uint32_t *pixels, uint32_t width, uint32_t height) {
@@ -53,8 +35,9 @@ bool DevWritePAM(const char *path, const uint32_t *pixels, uint32_t width, uint3
 int DevCommandPNG(int argc, char **argv) {
   if (argc != 2) return DevFail("usage: png IN.png OUT.pam");
   uint64_t size;
-  uint8_t *data = DevReadFile(argv[0], &size);
-  if (!data) return DevFail("cannot read '%s'", argv[0]);
+  // Images come with skins, whose files the program reads up to this size.
+  uint8_t *data = DevReadFile(argv[0], kCustomSkinFileCap, &size);
+  if (!data) return 1;
   PNGStream stream = {};
   stream.data = data;
   stream.size = size;

@@ -1,0 +1,99 @@
+// tamsine-dev on inputs a user should not give it: every refusal is one line on standard error and
+// exit code 1, nothing waits on a FIFO or reads a device without end, and no render outgrows an hour.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/support/dev_child.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Writes a Standard MIDI File with python: one track of the given event bytes (hex), or no track.
+void WriteMidi(const TempFolder &folder, const std::string &name, const char *division, const char *events) {
+  std::string script = "import struct, sys\n"
+                       "events = bytes.fromhex(sys.argv[2])\n"
+                       "tracks = [b'MTrk' + struct.pack('>I', len(events)) + events] if events else []\n"
+                       "open(sys.argv[1], 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, len(tracks), " +
+                       std::string(division) + ") + b''.join(tracks))\n";
+  folder.Write("midi.py", script);
+  std::string command = "python3 '" + folder.File("midi.py") + "' '" + folder.File(name) + "' '" + events + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+}
+
+bool OneLine(const std::string &errors) {
+  return errors.rfind("tamsine-dev: ", 0) == 0 && errors.find('\n') == errors.size() - 1;
+}
+
+// A note from 0 to 0.5 s at 120 beats per minute.
+const char kNote[] = "00903c64" "8340803c00" "00ff2f00";
+
+}  // namespace
+
+TEST(DevInputs, RenderRefusesMoreThanAnHourOfAudio) {
+  TempFolder folder;
+  WriteMidi(folder, "note.mid", "480", kNote);
+  // The slowest tempo and the longest delta time at one tick per beat: centuries.
+  WriteMidi(folder, "slow.mid", "1", "00ff5103ffffff" "8fffff7f903c64" "00ff2f00");
+  folder.Write("out.wav", "keep");
+  const std::string note = "--midi '" + folder.File("note.mid") + "' --out '" + folder.File("out.wav") + "'";
+  struct Case {
+    const char *name;
+    std::string arguments;
+    const char *says;
+  } cases[] = {
+      {"extreme tempo", "--midi '" + folder.File("slow.mid") + "' --out '" + folder.File("out.wav") + "'",
+       "at most 3600 s"},
+      {"an hour of tail past the note", note + " --tail 3600", "at most 3600 s"},
+      {"more than a WAV file holds", note + " --rate 1000000 --tail 3000", "more than a WAV file holds"},
+  };
+  for (const Case &c : cases) {
+    DevChildRun run = RunDevChild("render " + c.arguments, folder);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_TRUE(OneLine(run.errors)) << c.name << ": " << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.name << ": " << run.errors;
+    EXPECT_EQ(folder.Read("out.wav"), "keep") << c.name;
+  }
+}
+
+TEST(DevInputs, RenderRepeatsItselfAndPlaysAFileWithoutTracks) {
+  TempFolder folder;
+  WriteMidi(folder, "note.mid", "480", kNote);
+  WriteMidi(folder, "empty.mid", "480", "");
+  for (const char *out : {"a.wav", "b.wav"}) {
+    ASSERT_EQ(RunDevChild("render --midi '" + folder.File("note.mid") + "' --out '" + folder.File(out) + "'", folder)
+                  .status,
+              0);
+  }
+  EXPECT_GT(folder.Read("a.wav").size(), 58u + 48000 * 8 * 2);
+  EXPECT_TRUE(folder.Read("a.wav") == folder.Read("b.wav")) << "the default sample must be in place from the start";
+  // The tail alone: one second.
+  DevChildRun run =
+      RunDevChild("render --midi '" + folder.File("empty.mid") + "' --out '" + folder.File("c.wav") + "' --tail 1", folder);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(folder.Read("c.wav").size(), 58u + 48000 * 8);
+}
+
+// A FIFO (no writer), a device without end, a folder and a missing file: "cannot read", at once.
+TEST(DevInputs, OnlyRegularFilesAreRead) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(folder.File("folder").c_str(), 0755), 0);
+  const std::string out = "'" + folder.File("out") + "'";
+  for (const std::string &path : {folder.File("fifo"), std::string("/dev/zero"), folder.File("folder"),
+                                 folder.File("missing")}) {
+    const std::string in = "'" + path + "'";
+    for (const std::string &command : {"render --midi " + in + " --out " + out, "script " + in,
+                                       "vector " + in + " Root --width 4 --height 4 --out " + out,
+                                       "png " + in + " " + out}) {
+      DevChildRun run = RunDevChild(command, folder);
+      EXPECT_EQ(run.status, 1) << command;
+      EXPECT_EQ(run.errors.rfind("tamsine-dev: cannot read '" + path + "'", 0), 0u) << command << ": " << run.errors;
+      EXPECT_TRUE(OneLine(run.errors)) << command << ": " << run.errors;
+    }
+  }
+}
