@@ -87,9 +87,10 @@ int DevCommandFormat(int argc, char **argv) {
   if (argc < 2) return DevFail("usage: format IDENT VALUE [--set IDENT=VALUE]...");
   int parameter = ParameterFindByIdentifier(argv[0]);
   if (parameter < 0) return DevFail("unknown parameter '%s'", argv[0]);
-  char *end = nullptr;
-  double value = strtod(argv[1], &end);
-  if (end == argv[1] || *end != 0) return DevFail("'%s' is not a number", argv[1]);
+  double value;
+  if (!DevParseNumber(argv[1], &value) || value < 0 || value > 1) {
+    return DevFail("VALUE is a parameter value from 0 to 1, not '%s'", argv[1]);
+  }
   DevSynth synth;
   for (int i = 2; i < argc; i++) {
     if (strcmp(argv[i], "--set") != 0 || i + 1 >= argc) return DevFail("unexpected argument '%s'", argv[i]);
