@@ -167,3 +167,18 @@ TEST(DevInputs, AStoppedRunLeavesNoHomeFolder) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_TRUE(std::filesystem::is_empty(folder.File("tmp")));
 }
+
+TEST(DevInputs, HelpSaysWhatEachArgumentIs) {
+  TempFolder folder;
+  for (const char *asked : {"help", "--help"}) {
+    DevChildRun run = RunDevChild(asked, folder);
+    EXPECT_EQ(run.status, 0) << asked;
+    for (const char *shown : {"render --midi FILE.mid", "Arguments:", "--style N is 0", "Examples:", "cpu features"}) {
+      EXPECT_NE(run.out.find(shown), std::string::npos) << asked << " shows " << shown;
+    }
+  }
+  DevChildRun bare = RunDevChild("", folder);
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.errors.find("Arguments:"), std::string::npos);
+  EXPECT_TRUE(OneLine(RunDevChild("no-such-command", folder).errors));
+}
