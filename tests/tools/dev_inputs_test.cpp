@@ -29,8 +29,17 @@ void WriteMidi(const TempFolder &folder, const std::string &name, const char *di
   ASSERT_EQ(system(command.c_str()), 0);
 }
 
+// Standard error without the line the engine prints by design when an instance starts.
+std::string Refusal(const std::string &errors) {
+  std::string kept = errors;
+  size_t at = kept.find("cpu features: ");
+  if (at != std::string::npos) kept.erase(at, kept.find('\n', at) + 1 - at);
+  return kept;
+}
+
 bool OneLine(const std::string &errors) {
-  return errors.rfind("tamsine-dev: ", 0) == 0 && errors.find('\n') == errors.size() - 1;
+  std::string refusal = Refusal(errors);
+  return refusal.rfind("tamsine-dev: ", 0) == 0 && refusal.find('\n') == refusal.size() - 1;
 }
 
 // A note from 0 to 0.5 s at 120 beats per minute.
@@ -93,10 +102,11 @@ TEST(DevInputs, OnlyRegularFilesAreRead) {
     const std::string in = "'" + path + "'";
     for (const std::string &command : {"render --midi " + in + " --out " + out, "script " + in,
                                        "vector " + in + " Root --width 4 --height 4 --out " + out,
-                                       "png " + in + " " + out}) {
+                                       "png " + in + " " + out, "patch-dump " + in,
+                                       "sample-import " + in + " --library '" + folder.File("folder") + "'"}) {
       DevChildRun run = RunDevChild(command, folder);
       EXPECT_EQ(run.status, 1) << command;
-      EXPECT_EQ(run.errors.rfind("tamsine-dev: cannot read '" + path + "'", 0), 0u) << command << ": " << run.errors;
+      EXPECT_EQ(Refusal(run.errors).rfind("tamsine-dev: cannot read '" + path + "'", 0), 0u) << command << ": " << run.errors;
       EXPECT_TRUE(OneLine(run.errors)) << command << ": " << run.errors;
     }
   }
@@ -181,4 +191,17 @@ TEST(DevInputs, HelpSaysWhatEachArgumentIs) {
   EXPECT_EQ(bare.status, 1);
   EXPECT_NE(bare.errors.find("Arguments:"), std::string::npos);
   EXPECT_TRUE(OneLine(RunDevChild("no-such-command", folder).errors));
+}
+
+// patch-write goes through the program's save: a FIFO or a device stays as it is, a long name saves.
+TEST(DevInputs, PatchWriteReplacesOnlyRegularFiles) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0644), 0);
+  DevChildRun run = RunDevChild("patch-write '" + folder.File("fifo") + "'", folder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("could not be accessed"), std::string::npos) << run.errors;
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.File("fifo")));
+  std::string name = std::string(240, 'p') + ".synthpatch";
+  EXPECT_EQ(RunDevChild("patch-write '" + folder.File(name) + "'", folder).status, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.File(name)));
 }
