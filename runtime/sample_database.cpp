@@ -242,11 +242,7 @@ bool SampleDatabaseBackupIndex(MyPlugin *ui, char **text, uint64_t *length) {
   if (!indexPath) DialogShowError(ui, kIndexNotUpdated);
   bool backedUp = false;
   if (read) {
-    int file = FileOpenWrite(backupPath);
-    if (FileIsValid(file)) {
-      backedUp = FileWrite(file, read, *length);
-      FileClose(file);
-    }
+    backedUp = backupPath && FileReplaceWithBytes(backupPath, read, *length);
     if (!backedUp) DialogShowError(ui, kBackupFailed);
   }
   free(indexPath);
