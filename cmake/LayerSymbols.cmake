@@ -5,19 +5,23 @@
 # interface (host/platform.h and the menu records it takes, ui/menu_item.h) may be included anywhere.
 # A library may also include the headers of the libraries that declare what it defines (its
 # DECLARED_BY list).
-# Usage: cmake -DNM=nm "-DLIBRARIES=name=archive=link1:link2=declarer1:declarer2=source folder;..."
+# A library that calls the platform interface ("calls") may refer to what a platform layer or the
+# resource pack ("implements") defines, and include its headers.
+# Usage: cmake -DNM=nm
+#        "-DLIBRARIES=name=archive=link1:link2=declarer1:declarer2=calls|implements|none=source folder;..."
 #        -P LayerSymbols.cmake
 cmake_minimum_required(VERSION 3.25)
 set(names "")
 foreach(entry ${LIBRARIES})
-  string(REGEX MATCH "^([^=]+)=([^=]+)=([^=]*)=([^=]*)=(.*)$" _ "${entry}")
+  string(REGEX MATCH "^([^=]+)=([^=]+)=([^=]*)=([^=]*)=([^=]*)=(.*)$" _ "${entry}")
   set(name ${CMAKE_MATCH_1})
   list(APPEND names ${name})
   set(archive_${name} ${CMAKE_MATCH_2})
   string(REPLACE ":" ";" links_${name} "${CMAKE_MATCH_3}")
   string(REPLACE ":" ";" declared_by_${name} "${CMAKE_MATCH_4}")
-  set(folder_${name} ${CMAKE_MATCH_5})
-  get_filename_component(leaf ${CMAKE_MATCH_5} NAME)
+  set(platform_${name} "${CMAKE_MATCH_5}")
+  set(folder_${name} ${CMAKE_MATCH_6})
+  get_filename_component(leaf ${CMAKE_MATCH_6} NAME)
   set(library_of_folder_${leaf} ${name})
 endforeach()
 
@@ -63,6 +67,9 @@ foreach(name ${names})
   foreach(symbol ${needs_${name}})
     string(MAKE_C_IDENTIFIER "${symbol}" key)
     set(owner "${owner_${key}}")
+    if(owner AND platform_${name} STREQUAL "calls" AND platform_${owner} STREQUAL "implements")
+      continue()
+    endif()
     if(owner AND NOT owner IN_LIST allowed)
       execute_process(COMMAND c++filt "${symbol}" OUTPUT_VARIABLE readable OUTPUT_STRIP_TRAILING_WHITESPACE)
       string(APPEND failures "  ${name} refers to ${readable} of ${owner}\n")
@@ -76,6 +83,9 @@ foreach(name ${names})
       set(header ${CMAKE_MATCH_1})
       set(owner "${library_of_folder_${CMAKE_MATCH_2}}")
       if(header STREQUAL "host/platform.h" OR header STREQUAL "ui/menu_item.h")
+        continue()
+      endif()
+      if(owner AND platform_${name} STREQUAL "calls" AND platform_${owner} STREQUAL "implements")
         continue()
       endif()
       if(owner AND NOT owner IN_LIST allowed AND NOT owner IN_LIST declared_by_${name})

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/text_escape.h"
 #include "script/checker.h"
 #include "script/codegen.h"
 #include "script/collections.h"
@@ -333,7 +334,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   ScriptTask *t = m.t;  // changes only where a task switch can happen (await)
   for (;;) {
     CHECK(ip < length);
-    m.at = ip;
+    c->runPosition = m.at = ip;
     uint8_t op = code[ip++];
     switch (op) {
       case OP_STRING: {
@@ -734,6 +735,9 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         CHECK(ReadU16(code, length, &ip, &index) && ip + 2 <= length);
         uint8_t count = code[ip], shape = code[ip + 1];
         ip += 2;
+        // Spent down to nothing at most, so that the script's next jump or call stops the run on its own line.
+        c->instructionsLeft -= c->instructionsLeft < kScriptHostCallInstructions ? c->instructionsLeft
+                                                                                : kScriptHostCallInstructions;
         STEP(CallExternal(m, index, count, shape));
         t = m.t;
         goto return_from_function;
@@ -776,7 +780,7 @@ void ScriptErrorRuntime(ExecutionContext *context, uint32_t position, const char
           module ? module->name : "??", "\033[0m");
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   va_end(arguments);
   if (module) ScriptPrintSourceLine(module, entry->line);
   fputs("Back trace:\n", stderr);

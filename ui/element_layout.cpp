@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/text_escape.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
@@ -32,7 +33,7 @@ bool IsFlag(const UIToken &value) { return value.type == UI_TOKEN_END; }
 int32_t ParameterFind(const UIToken &name) {
   int32_t found = uiState.binding.parameterFind && name.text ? uiState.binding.parameterFind(name.text, name.length) : -1;
   if (found >= 0) return found;
-  fprintf(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
+  TextPrintEscaped(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
   return -1;
 }
 

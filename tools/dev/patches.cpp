@@ -10,6 +10,7 @@
 #include "instance/patch_name.h"
 #include "instance/patch_source.h"
 #include "runtime/factory_files.h"
+#include "runtime/text_escape.h"
 #include "startup/startup.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/parameter_args.h"
@@ -99,7 +100,8 @@ int DevCommandPatchDump(int argc, char **argv) {
   if (argc != 1) return DevFail("usage: patch-dump FILE.synthpatch");
   DevPatchInstance instance;
   if (!DevLoadPatchFile(instance.plugin, argv[0])) return 1;
-  printf("%s\n", instance.plugin->patch.name);
+  TextWriteEscaped(stdout, instance.plugin->patch.name, strlen(instance.plugin->patch.name), false);
+  putchar('\n');
   for (int i = 0; i < PARAMETER_COUNT; i++) {
     printf("%s\t%.9g\n", parameterTable[i].identifier, (double)instance.plugin->patch.values[i]);
   }

@@ -16,8 +16,9 @@
 #include "runtime/factory_files.h"
 #include "runtime/file.h"
 #include "runtime/sample_database.h"
-#include "runtime/sample_import.h"
+#include "instance/sample_import.h"
 #include "runtime/settings.h"
+#include "runtime/text_escape.h"
 #include "runtime/wav_decode.h"
 
 namespace {
@@ -205,7 +206,9 @@ int DevCommandSampleList(int argc, char **argv) {
   SampleDatabaseLoad();
   for (uint64_t i = 0; i < sampleDatabase.count; i++) {
     const SampleEntry *entry = &sampleDatabase.entries[i];
-    printf("%.16" PRIX64 "\t%d\t%d\t%s\n", entry->identifier, entry->category, entry->subcategory, entry->name);
+    printf("%.16" PRIX64 "\t%d\t%d\t", entry->identifier, entry->category, entry->subcategory);
+    TextWriteEscaped(stdout, entry->name, strlen(entry->name), false);
+    putchar('\n');
   }
   SampleDatabaseFree();
   return 0;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/sample_import.h"
+#include "instance/sample_import.h"
 #include "runtime/sample_import_sfz.h"
 #include "script/host.h"
 #include "script/sfz_import.h"
