@@ -15,6 +15,7 @@ int DevFail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // device) fails with "cannot read 'PATH'", a larger file with "too large"; each prints its one line
 // with DevFail and returns null.
 uint8_t *DevReadFile(const char *path, uint64_t cap, uint64_t *size);
-// Whether `path` names a regular file (links followed), for subcommands whose file is opened by the
-// program's own loaders; false after printing "cannot read 'PATH'".
-bool DevIsRegularFile(const char *path);
+// For subcommands whose file is opened by the program's own loaders: false, after printing
+// "cannot read 'PATH': not a regular file", when the path names a folder, a FIFO, a device or a socket.
+// A missing path passes, so that the loader's own message says so.
+bool DevRefuseIrregularFile(const char *path);

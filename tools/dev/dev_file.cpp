@@ -43,9 +43,9 @@ uint8_t *DevReadFile(const char *path, uint64_t cap, uint64_t *size) {
   return bytes;
 }
 
-bool DevIsRegularFile(const char *path) {
+bool DevRefuseIrregularFile(const char *path) {
   struct stat status;
-  if (stat(path, &status) == 0 && S_ISREG(status.st_mode)) return true;
-  DevFail("cannot read '%s'%s", path, access(path, F_OK) == 0 ? ": not a regular file" : "");
+  if (stat(path, &status) != 0 || S_ISREG(status.st_mode)) return true;
+  DevFail("cannot read '%s': not a regular file", path);
   return false;
 }

@@ -152,7 +152,7 @@ int DevCommandSampleImport(int argc, char **argv) {
   if (root < 0 || root > 127) return DevFail("the root key must be 0 to 127");
   if (subcategory < 0 || subcategory > 9) return DevFail("the subcategory must be 0 to 9");
   if (!named) DevDefaultName(file, name, sizeof name);
-  if (!DevIsRegularFile(file) || !DevIsLibraryFolder(library)) return 1;
+  if (!DevRefuseIrregularFile(file) || !DevIsLibraryFolder(library)) return 1;
   if (!DevUseLibrary(library)) return DevFail("the library folder could not be stored in the settings");
 
   bool isSFZ = strlen(file) >= 5 && (DevEndsWith(file, ".sfz") || DevEndsWith(file, ".SFZ"));

@@ -7,7 +7,7 @@
 #include "platform/macos/cocoa/menus.h"
 #include "platform/macos/cocoa_dialogs.h"
 #include "platform/macos/cocoa_question.h"
-#include "runtime/patch_name.h"
+#include "instance/patch_name.h"
 #include "runtime/settings.h"
 
 namespace {
