@@ -106,6 +106,7 @@ TEST(DevInputs, OnlyRegularFilesAreRead) {
         {"script " + in, false},
         {"vector " + in + " Root --width 4 --height 4 --out " + out, false},
         {"png " + in + " " + out, false},
+        {"ui-parse " + in, false},
         {"patch-dump " + in, true},
         {"sample-import " + in + " --library '" + folder.File("folder") + "'", true},
     };
@@ -120,6 +121,91 @@ TEST(DevInputs, OnlyRegularFilesAreRead) {
   }
 }
 
+TEST(DevInputs, FailuresAreNotReportedAsSuccess) {
+  TempFolder folder;
+  folder.Write("file", "not a folder");
+  // A root frame that holds itself.
+  folder.Write("cycle.ini", "[1]\nname=Root\ntype=FRAME\nchildren=1\nwidth=4\nheight=4\n");
+  struct Case {
+    std::string arguments;
+    const char *says;
+  } cases[] = {
+      {"sample-list --library '" + folder.File("missing") + "'", "cannot read the library folder"},
+      {"sample-list --library '" + folder.File("file") + "'", "cannot read the library folder"},
+      {"vector '" + folder.File("cycle.ini") + "' Root --width 4 --height 4 --out '" + folder.File("a.pam") + "'",
+       "was not rendered: a node refers back to a node that holds it"},
+      {"format MstVol nan", "from 0 to 1"},
+      {"format MstVol -1", "from 0 to 1"},
+      {"format MstVol 1.5", "from 0 to 1"},
+      {"text Hi --style bold --out '" + folder.File("a.pam") + "'", "--style is 0, 1 or 2"},
+      {"text Hi --style 3 --out '" + folder.File("a.pam") + "'", "--style is 0, 1 or 2"},
+      {"text Hi --style 1 --scale 2x --out '" + folder.File("a.pam") + "'", "--scale is 1 to 1000"},
+  };
+  for (const Case &c : cases) {
+    DevChildRun run = RunDevChild(c.arguments, folder);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_TRUE(OneLine(run.errors)) << c.arguments << ": " << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.arguments << ": " << run.errors;
+  }
+  EXPECT_EQ(RunDevChild("format MstVol 1", folder).status, 0);
+}
+
+// A run stopped by a signal removes its private home: sample-list is held on a full pipe that nobody
+// reads, then stopped.
+TEST(DevInputs, AStoppedRunLeavesNoHomeFolder) {
+  TempFolder folder;
+  mkdir(folder.File("library").c_str(), 0755);
+  std::string index;
+  for (int i = 1; i <= 800; i++) {
+    char section[64];
+    snprintf(section, sizeof section, "[%016X]\ncategory=sample\nsubcategory=0\nname=", i);
+    index += section + std::to_string(i) + std::string(180, 'x') + "\n";
+  }
+  folder.Write("library/index.ini", index);
+  mkdir(folder.File("tmp").c_str(), 0755);
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  std::string library = folder.File("library"), temporary = "TMPDIR=" + folder.File("tmp");
+  char *const arguments[] = {(char *)"tamsine-dev", (char *)"sample-list", (char *)"--library", library.data(), nullptr};
+  char *const environment[] = {temporary.data(), nullptr};
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(output[1], 1);
+    close(output[0]);
+    execve(TAMSINE_BINARY_DIR "/tools/tamsine-dev", arguments, environment);
+    _exit(127);
+  }
+  close(output[1]);
+  // The home is made before the list is written; the list fills the pipe and the child waits.
+  bool made = false;
+  for (int i = 0; i < 600 && !made; i++, usleep(10000)) {
+    for (const auto &entry : std::filesystem::directory_iterator(folder.File("tmp"))) made = entry.exists();
+  }
+  usleep(100000);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(output[0]);
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.File("tmp")));
+}
+
+TEST(DevInputs, HelpSaysWhatEachArgumentIs) {
+  TempFolder folder;
+  for (const char *asked : {"help", "--help"}) {
+    DevChildRun run = RunDevChild(asked, folder);
+    EXPECT_EQ(run.status, 0) << asked;
+    for (const char *shown : {"render --midi FILE.mid", "Arguments:", "--style N is 0", "Examples:", "cpu features"}) {
+      EXPECT_NE(run.out.find(shown), std::string::npos) << asked << " shows " << shown;
+    }
+  }
+  DevChildRun bare = RunDevChild("", folder);
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.errors.find("Arguments:"), std::string::npos);
+  EXPECT_TRUE(OneLine(RunDevChild("no-such-command", folder).errors));
+}
+
 // patch-write goes through the program's save: a FIFO or a device stays as it is, a long name saves.
 TEST(DevInputs, PatchWriteReplacesOnlyRegularFiles) {
   TempFolder folder;
@@ -131,4 +217,14 @@ TEST(DevInputs, PatchWriteReplacesOnlyRegularFiles) {
   std::string name = std::string(240, 'p') + ".synthpatch";
   EXPECT_EQ(RunDevChild("patch-write '" + folder.File(name) + "'", folder).status, 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.File(name)));
+}
+
+// A line break in a patch's name is escaped, so the name stays on the first line of patch-dump.
+TEST(DevInputs, PatchDumpKeepsANameOnItsLine) {
+  TempFolder folder;
+  std::string patch = "'" + folder.File("a.synthpatch") + "'";
+  ASSERT_EQ(RunDevChild("patch-write " + patch + " --name \"$(printf 'two\\nlines')\"", folder).status, 0);
+  DevChildRun run = RunDevChild("patch-dump " + patch, folder);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "two\\x0Alines\n");
 }

@@ -71,8 +71,10 @@ int DevCommandVector(int argc, char **argv) {
   char *text = (char *)DevReadFile(documentPath, kCustomSkinFileCap, &length);
   if (!text) return 1;
   VectorCanvas canvas;
-  bool rendered = VectorDocumentRender(text, length, node, &canvas, variables.data(), variables.size());
+  const char *refusal;
+  bool rendered = VectorDocumentRender(text, length, node, &canvas, variables.data(), variables.size(), &refusal);
   free(text);
+  if (!rendered && refusal) return DevFail("the node '%s' of '%s' was not rendered: %s", node, documentPath, refusal);
   if (!rendered) return DevFail("no node named '%s' was rendered from '%s'", node, documentPath);
   bool written = DevVectorWrite(out, canvas, width, height);
   VectorCanvasFree(&canvas);
