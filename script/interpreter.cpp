@@ -325,6 +325,27 @@ inline bool Variable(ExecutionContext *c, ScriptTask *t, int32_t operand, uint32
     if (!c->instructionsLeft--) FAIL("The script ran for too long.\n"); \
   } while (0)
 
+// An integer operation other than division (20-22, 49-52, 54) or comparison (34-39) on two values.
+inline uint64_t IntegerOperation(uint8_t op, uint64_t a, uint64_t b) {
+  int64_t x = (int64_t)a, y = (int64_t)b;
+  switch (op) {
+    case T_ADD: return a + b;
+    case T_MINUS: return a - b;
+    case T_ASTERISK: return a * b;
+    case T_BIT_SHIFT_LEFT: return a << (b & 63);
+    case T_BIT_SHIFT_RIGHT: return a >> (b & 63);
+    case T_BITWISE_OR: return a | b;
+    case T_BITWISE_AND: return a & b;
+    case T_BITWISE_XOR: return a ^ b;
+    case T_GREATER_THAN: return x > y;
+    case T_LESS_THAN: return x < y;
+    case T_GT_OR_EQUAL: return x >= y;
+    case T_LT_OR_EQUAL: return x <= y;
+    case T_DOUBLE_EQUALS: return x == y;
+    default: return x != y;
+  }
+}
+
 // The instructions that loops and calls are made of run straight from a table of labels, each ending
 // in its own jump to the next, with the height of the evaluation stack held in `sp`; index 0 is the
 // switch, which runs the rest with the height written back to the task.
@@ -391,8 +412,16 @@ constexpr HotTable kHot = MakeHotTable();
     goto *labels[kHot.label[op]];          \
   } while (0)
 
+// Each label keeps its own jump to the next instruction (merged jumps predict worse); clang does not
+// merge them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KEEP_JUMPS __attribute__((optimize("no-crossjumping")))
+#else
+#define KEEP_JUMPS
+#endif
+
 // The execution loop; t and the frame follow task switches.
-int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
+KEEP_JUMPS int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   static void *const labels[] = {&&op_switch, &&op_constant, &&op_zero, &&op_null, &&op_load, &&op_store,
                                  &&op_entry, &&op_drop_locals, &&op_return, &&op_pop, &&op_duplicate,
                                  &&op_jump, &&op_int_arithmetic, &&op_logical_not, &&op_int_compare,
@@ -403,6 +432,7 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
   ScriptTask *t = m.t;  // changes only where a task switch can happen (await)
   uint32_t sp = t->stackCount;
   uint8_t op;
+  uint64_t result;  // of an integer operation, on its way to integer_result
   NEXT();
 
 op_constant: {
@@ -424,6 +454,31 @@ op_load: {
   uint64_t *value;
   uint8_t *managed;
   HOT_CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
+  // A load, a load or constant and an integer operation (not division, which can fail) push one result:
+  // done at once when every check the three would make passes, and otherwise one at a time.
+  if (sp + 2 <= t->stackLimit) {
+    uint32_t operation = 0;
+    uint64_t second;
+    if (code[ip] == OP_CONSTANT && ip + 9 < length) {
+      memcpy(&second, code + ip + 1, 8);
+      operation = ip + 9;
+    } else if (code[ip] == OP_LOAD && ip + 5 < length) {
+      uint32_t secondOperand;
+      uint64_t *secondValue;
+      uint8_t *secondManaged;
+      memcpy(&secondOperand, code + ip + 1, 4);
+      if (Variable(c, t, (int32_t)secondOperand, frameBase, &secondValue, &secondManaged)) {
+        second = *secondValue;
+        operation = ip + 5;
+      }
+    }
+    uint8_t label = operation ? kHot.label[code[operation]] : 0;
+    if ((label == HOT_INT_ARITHMETIC && code[operation] != T_SLASH) || label == HOT_INT_COMPARE) {
+      result = IntegerOperation(code[operation], *value, second);
+      ip = operation + 1;
+      goto integer_result;
+    }
+  }
   if (sp >= t->stackLimit) {
     fputs("Stack overflow.\n", stderr);
     SYNC();
@@ -531,42 +586,53 @@ op_jump: {
   }
   NEXT();
 }
-op_int_arithmetic: {
+op_int_arithmetic:
+op_int_compare: {
   HOT_NEED(2);
-  uint64_t a = t->stack[sp - 2], b = t->stack[sp - 1], r;
-  switch (op) {
-    case T_ADD: r = a + b; break;
-    case T_MINUS: r = a - b; break;
-    case T_ASTERISK: r = a * b; break;
-    case T_SLASH:
-      if (!b) HOT_FAIL("Attempted division by zero.\n");
-      r = (int64_t)a == INT64_MIN && (int64_t)b == -1 ? a : (uint64_t)((int64_t)a / (int64_t)b);
-      break;
-    case T_BIT_SHIFT_LEFT: r = a << (b & 63); break;
-    case T_BIT_SHIFT_RIGHT: r = a >> (b & 63); break;
-    case T_BITWISE_OR: r = a | b; break;
-    case T_BITWISE_AND: r = a & b; break;
-    default: r = a ^ b; break;
+  uint64_t a = t->stack[sp - 2], b = t->stack[sp - 1];
+  if (op == T_SLASH) {
+    if (!b) HOT_FAIL("Attempted division by zero.\n");
+    result = (int64_t)a == INT64_MIN && (int64_t)b == -1 ? a : (uint64_t)((int64_t)a / (int64_t)b);
+  } else {
+    result = IntegerOperation(op, a, b);
   }
-  sp--;
-  t->stack[sp - 1] = r;
-  t->stackManaged[sp - 1] = 0;
-  NEXT();
+  sp -= 2;
+  goto integer_result;
 }
+// An integer result with the operands already off the stack: taken at once by a following conditional
+// jump or store to an unmanaged variable, the way those instructions would take it, else pushed.
+integer_result:
+  if (ip + 4 < length && code[ip] == OP_JUMP_IF_FALSE) {
+    m.at = ip;
+    uint32_t offsetBits;
+    memcpy(&offsetBits, code + ip + 1, 4);
+    uint32_t target = (uint32_t)((int64_t)ip + 1 + (int32_t)offsetBits);
+    ip += 5;
+    if (!result) {
+      HOT_SPEND();
+      ip = target;
+    }
+    NEXT();
+  }
+  if (ip + 4 < length && code[ip] == OP_STORE) {
+    uint32_t operand;
+    uint64_t *value;
+    uint8_t *managed;
+    memcpy(&operand, code + ip + 1, 4);
+    if (Variable(c, t, (int32_t)operand, frameBase, &value, &managed) && !*managed) {
+      m.at = ip;
+      *value = result;
+      ip += 5;
+      NEXT();
+    }
+  }
+  t->stack[sp] = result;
+  t->stackManaged[sp++] = 0;
+  NEXT();
 op_logical_not:
   HOT_NEED(1);
   t->stack[sp - 1] = t->stack[sp - 1] == 0;
   NEXT();
-op_int_compare: {
-  HOT_NEED(2);
-  int64_t a = (int64_t)t->stack[sp - 2], b = (int64_t)t->stack[sp - 1];
-  bool r = op == T_GREATER_THAN ? a > b : op == T_LESS_THAN ? a < b : op == T_GT_OR_EQUAL ? a >= b
-         : op == T_LT_OR_EQUAL  ? a <= b : op == T_DOUBLE_EQUALS ? a == b : a != b;
-  sp--;
-  t->stack[sp - 1] = r;
-  t->stackManaged[sp - 1] = 0;
-  NEXT();
-}
 op_call: {
   HOT_NEED(1);
   HOT_CHECK(t->stackManaged[sp - 1]);
