@@ -1,4 +1,5 @@
-// The stack machine: one switch over the opcode byte, and calls. The list and map operations are in
+// The stack machine: the instructions of loops and calls from a table of labels (see HotTable below),
+// the rest from one switch over the opcode byte, and calls. The list and map operations are in
 // collections.cpp, the string operations in string_operations.cpp and the task switches in scheduler.cpp
 // (what they share: machine.h). Operands that allocate stay on the evaluation stack until the new object
 // exists, so a collection during the allocation still sees them.
@@ -326,8 +327,12 @@ inline bool Variable(ExecutionContext *c, ScriptTask *t, int32_t operand, uint32
   } while (0)
 
 // An integer operation other than division (20-22, 49-52, 54) or comparison (34-39) on two values.
+// The commonest first, as plain branches: a table jump here would be one more indirect jump to predict.
 inline uint64_t IntegerOperation(uint8_t op, uint64_t a, uint64_t b) {
   int64_t x = (int64_t)a, y = (int64_t)b;
+  if (op == T_ADD) return a + b;
+  if (op == T_LESS_THAN) return x < y;
+  if (op == T_MINUS) return a - b;
   switch (op) {
     case T_ADD: return a + b;
     case T_MINUS: return a - b;
