@@ -6,3 +6,7 @@
 // The bitmap font pack (ui/text.h).
 extern const uint64_t resPackFontOffset;
 extern const uint64_t resPackFontSize;
+
+// The UI definition file (ui/ui_definition.h).
+extern const uint64_t resPackDefinitionOffset;
+extern const uint64_t resPackDefinitionSize;

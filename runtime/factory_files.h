@@ -1,8 +1,9 @@
 // The factory files of the resource pack: factory patches, factory samples and the factory sample index,
 // each found by its path inside the pack.
 //
-// The tables are generated with the pack (tools/pack): rows of patches sorted by path, then the factory
-// samples "store/<IDENTIFIER>.dat" sorted by identifier, then "store/index.ini". Both lookups may run on
+// The tables are generated with the pack (tools/pack): the skin's design documents "res/100_tsn/*.ini",
+// rows of patches sorted by path, then the factory samples "store/<IDENTIFIER>.dat" sorted by
+// identifier, then "store/index.ini". Both lookups may run on
 // any thread once the pack is loaded.
 #pragma once
 

@@ -77,6 +77,13 @@ const char *ImportAppendEntry(const char *entry) {
   return written ? nullptr : kIndexNotUpdated;
 }
 
+// A refused import takes its scratch file out of the library again and hands back `message`.
+const char *ImportAbandon(WideChar *importPath, const char *message) {
+  FileDelete(importPath);
+  free(importPath);
+  return message;
+}
+
 }  // namespace
 
 const char *SampleDatabaseImport(const uint8_t *bytes, uint64_t length, const WideChar *name, int rootKey,
@@ -102,21 +109,20 @@ const char *SampleDatabaseImport(const uint8_t *bytes, uint64_t length, const Wi
     message = SampleImportSFZ(bytes, length, rootKey, importFile, &newIdentifier, sfzFolder);
     if (!message && newIdentifier == 0) message = kImportSFZFormat;
   } else {
-    message = SampleDecodeWAV(bytes, length, true, resourceType, rootKey, importFile, 1.0f, nullptr, -1, -1, -1);
+    // Refused before anything is written, so that a sample too large to keep never fills the drive.
+    SampleDecodeBounds bounds = {kImportMaximumSize, kImportMaximumFrames, kImportTooLarge, 0};
+    message = SampleDecodeWAVBounded(bytes, length, true, resourceType, rootKey, importFile, 1.0f, nullptr, -1, -1,
+                                     -1, &bounds);
     newIdentifier = HashFNV1a64(bytes, length, &rootBytes, 4);
   }
   // On the disk before it is renamed into the library, so that a crash cannot leave an empty sample.
   if (!message && !FileSync(importFile)) message = kImportNotWritten;
   FileClose(importFile);
-  if (message) {
-    free(importPath);
-    return message;
-  }
+  if (message) return ImportAbandon(importPath, message);
 
   if (newIdentifier != 0 && SampleDatabaseFindById(newIdentifier)) {
-    free(importPath);
     *identifier = newIdentifier;
-    return kImportAlready;
+    return ImportAbandon(importPath, kImportAlready);
   }
 
   char *narrowName = WideStringToNarrow(name, -1);
@@ -131,18 +137,15 @@ const char *SampleDatabaseImport(const uint8_t *bytes, uint64_t length, const Wi
   char sampleName[24];
   SampleFileName(target, sampleName);
   WideChar *samplePath = SampleLibraryPath(sampleName);
-  if (!samplePath) {
-    free(importPath);
-    return kImportNoLibraryAfter;
-  }
+  if (!samplePath) return ImportAbandon(importPath, kImportNoLibraryAfter);
   if (firstPass) FileDelete(samplePath);
   message = ImportCheckSize(importPath);
   if (!message && !FileRename(importPath, samplePath)) message = kImportNotMovedI5;
-  free(importPath);
   if (message) {
     free(samplePath);
-    return message;
+    return ImportAbandon(importPath, message);
   }
+  free(importPath);
 
   if (firstPass) {
     free(samplePath);

@@ -5,7 +5,8 @@
 // Every check runs before "import.dat" is renamed into the library: a decoded sample larger than
 // 0x1FFFFFFF bytes, or longer than the loader plays (100 million frames), is refused and never stored.
 // An index entry that cannot be appended takes its sample file out of the library again, and a partly
-// written entry is cut off, so a failed import leaves no orphan file and no damaged index.
+// written entry is cut off, and every refusal deletes "import.dat", so a failed import leaves no orphan
+// file and no damaged index.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "runtime/directory.h"
 #include "runtime/hash.h"
+#include "runtime/text_escape.h"
 #include "runtime/sample_import_sfz.h"
 #include "runtime/wav_decode.h"
 
@@ -128,7 +129,7 @@ char *SampleSFZFirstSubFolder(const char *innerPath, size_t length) {
 }
 
 void SampleSFZSetErrorMessage(const char *text, size_t length) {
-  printf("SampleDatabaseSetErrorMessage('%.*s')\n", (int)length, text);
+  TextPrintEscaped(stdout, "SampleDatabaseSetErrorMessage('%.*s')\n", (int)length, text);
   sampleSFZImport.failed = true;
 }
 

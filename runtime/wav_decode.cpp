@@ -70,6 +70,7 @@ bool WavIdIs(const WavReader *reader, uint64_t offset, const char *id) {
 
 struct WavChunks {
   uint64_t formatOffset;  // 0: none
+  uint64_t formatSize;
   uint64_t loopOffset;    // 0: none
   uint64_t dataOffset;    // 0: none
   uint64_t dataSize;
@@ -94,6 +95,7 @@ const char *WavWalkChunks(const WavReader *riff, bool wavetable, WavChunks *chun
     uint64_t body = position + 8;
     if (WavIdIs(riff, position, "fmt ") && padded >= 16) {
       chunks->formatOffset = body;
+      chunks->formatSize = size;
     } else if (WavIdIs(riff, position, "smpl") && padded >= 60 && !wavetable) {
       chunks->loopOffset = body;
     } else if (WavIdIs(riff, position, "clm ") && padded >= 40 && padded <= kClmMaximumSize && wavetable) {
@@ -116,11 +118,24 @@ struct WavFormat {
   uint32_t tag, channels, rate, bits;
 };
 
-const char *WavReadFormat(const WavReader *riff, uint64_t offset, WavFormat *format) {
+// The extensible form's sub-format is a GUID whose first two bytes are the plain form's tag and whose
+// other fourteen are fixed; a chunk too short to hold it, or another GUID, gives no tag (0).
+uint32_t WavExtensibleTag(const WavReader *riff, uint64_t offset, uint64_t size) {
+  static const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  uint32_t extension, tag;
+  if (size < 40 || !WavReadU16(riff, offset + 16, &extension) || extension < 22) return 0;
+  if (offset > riff->end || riff->end - offset < 40 || !WavReadU16(riff, offset + 24, &tag)) return 0;
+  if (memcmp(riff->bytes + offset + 26, kGuidTail, sizeof kGuidTail) != 0) return 0;
+  return tag;
+}
+
+const char *WavReadFormat(const WavReader *riff, uint64_t offset, uint64_t size, WavFormat *format) {
   if (!WavReadU16(riff, offset, &format->tag) || !WavReadU16(riff, offset + 2, &format->channels) ||
       !WavReadU32(riff, offset + 4, &format->rate) || !WavReadU16(riff, offset + 14, &format->bits)) {
     return kWavReadPastEnd;
   }
+  if (format->tag == 0xFFFE) format->tag = WavExtensibleTag(riff, offset, size);
   bool integer = format->tag == 1 && (format->bits == 16 || format->bits == 24);
   bool floating = format->tag == 3 && format->bits == 32;
   if (!integer && !floating) return kWavFormat;
@@ -199,7 +214,7 @@ const char *SampleDecodeWAVBounded(const uint8_t *bytes, uint64_t length, bool n
   if (!chunks.dataOffset || !chunks.formatOffset) return kWavW7;
 
   WavFormat format;
-  if (const char *message = WavReadFormat(&riff, chunks.formatOffset, &format)) return message;
+  if (const char *message = WavReadFormat(&riff, chunks.formatOffset, chunks.formatSize, &format)) return message;
   uint64_t frameBytes = (uint64_t)format.channels * (format.bits / 8);
   if (chunks.dataSize % frameBytes != 0) return kWavW8;
   uint64_t frames = chunks.dataSize / frameBytes;

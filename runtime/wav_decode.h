@@ -7,8 +7,10 @@
 //
 // Accepted input: RIFF/WAVE with a "fmt " chunk of 16-bit or 24-bit integer or 32-bit float samples, mono
 // or stereo, and a "data" chunk; a "smpl" chunk with exactly one loop gives the loop of a sample, a "clm "
-// chunk carrying the wavetable marker gives the frame size of a wavetable. The first failing check returns
-// its message; nothing is written to the output file before every check has passed.
+// chunk carrying the wavetable marker gives the frame size of a wavetable. A format chunk in the extensible
+// form (tag 0xFFFE) is read by its sub-format, so integer or float samples decode as in the plain form.
+// The first failing check returns its message; nothing is written to the output file before every check
+// has passed.
 //
 // Samples that are not finite (NaN or infinity in a float file) are written as 0, so that normalising
 // and playback never meet them. A loop that cutting leaves shorter than 5 frames (or past the end) is

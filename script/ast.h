@@ -181,6 +181,10 @@ struct ASTNode {
 struct Scope {
   ASTNode **entries;
   uint32_t count, capacity;
+  // Positions + 1 of the named entries (hidden variables left out) by the hash of their name, open
+  // addressing over a power of two of slots; a scope holds each such name at most once.
+  uint32_t *index;
+  uint32_t indexCapacity;
   uint8_t isModuleScope;
   uint32_t slotCount;
   Scope *parent;

@@ -25,6 +25,10 @@ struct ExternalCall {
 struct HeapEntry;
 struct ScriptTask;
 
+// What a host call costs the instruction budget: a host function does the work of many instructions
+// (a Log is a system call), so a loop of nothing but host calls ends in the time any other loop would.
+constexpr uint64_t kScriptHostCallInstructions = 32;
+
 struct ExecutionContext {
   uint64_t *globals;
   uint8_t *globalsManaged;
@@ -39,8 +43,10 @@ struct ExecutionContext {
   uint32_t suspendedExternalCalls;  // always 0: no host function suspends a run
   // The collector's work list, one entry per heap slot, so marking never recurses.
   uint32_t *markStack;
-  // What the run may still spend: jumps and calls, and bytes held by heap objects.
+  // What the run may still spend: jumps and calls (a host call as much as kScriptHostCallInstructions),
+  // and bytes held by heap objects.
   uint64_t instructionsLeft;
+  uint32_t runPosition;  // the instruction being performed, for errors found outside the interpreter
   uint64_t heapBytes, heapByteLimit;
   uint8_t memoryExhausted;  // a run-time allocation failed or went over the limit (already reported)
 };

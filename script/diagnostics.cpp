@@ -4,6 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "runtime/text_escape.h"
 #include "script/types.h"
 
 namespace {
@@ -14,7 +15,7 @@ const char *const kReset = "\033[0m";
 // The heading and the message; the caller echoes the source line (after the types, for a mismatch).
 void ReportAt(const ScriptModule *module, int64_t line, const char *format, va_list arguments) {
   fprintf(stderr, "%sError on line %d of '%s':%s\n", kYellow, (int)line, module ? module->name : "??", kReset);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
 }
 
 }  // namespace
@@ -30,7 +31,9 @@ void ScriptPrintSourceLine(const ScriptModule *module, int64_t line) {
   }
   uint64_t end = start;
   while (found && end < length && source[end] != '\n') end++;
-  fprintf(stderr, ">> %.*s\n", found ? (int)(end - start) : 0, found ? source + start : "");
+  fputs(">> ", stderr);
+  if (found) TextWriteEscaped(stderr, source + start, end - start, false);
+  fputc('\n', stderr);
 }
 
 void ScriptErrorAtToken(Tokenizer *tokenizer, const char *format, ...) {
@@ -78,7 +81,7 @@ void ScriptErrorGeneral(const char *format, ...) {
   fprintf(stderr, "%sGeneral error:%s\n", kYellow, kReset);
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   va_end(arguments);
 }
 
@@ -86,6 +89,6 @@ void ScriptPrintStderr(const char *format, ...) {
   if (scriptCompile.suppressErrors) return;
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   va_end(arguments);
 }

@@ -227,7 +227,7 @@ void ScriptHeapFree(ExecutionContext *context) {
 void ScriptHeapOutOfMemory(ExecutionContext *context) {
   if (context->memoryExhausted) return;
   context->memoryExhausted = 1;
-  ScriptErrorRuntime(context, 0, "The script ran out of memory.\n");
+  ScriptErrorRuntime(context, context->runPosition, "The script ran out of memory.\n");
 }
 
 void *ScriptHeapMemory(ExecutionContext *context, size_t bytes) {

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "runtime/text_escape.h"
 #include "script/codegen.h"
 #include "script/diagnostics.h"
 #include "script/interpreter.h"
@@ -447,7 +448,7 @@ int ScriptBuiltinLog(ExecutionContext *context, uint64_t *result) {
   const char *bytes;
   uint64_t length;
   if (!ScriptStringRead(context, value, &bytes, &length)) return 0;
-  fwrite(bytes, 1, length, stderr);
+  TextWriteEscaped(stderr, bytes, length, true);
   fputs("\033[0;m\n", stderr);
   task->stackCount--;
   return 1;

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/text_escape.h"
 #include "script/checker.h"
 #include "script/codegen.h"
 #include "script/collections.h"
@@ -412,7 +413,7 @@ constexpr HotTable kHot = MakeHotTable();
 #define NEXT()                             \
   do {                                     \
     HOT_CHECK(ip < length);                \
-    m.at = ip;                             \
+    c->runPosition = m.at = ip;            \
     op = code[ip++];                       \
     goto *labels[kHot.label[op]];          \
   } while (0)
@@ -608,7 +609,7 @@ op_int_compare: {
 // jump or store to an unmanaged variable, the way those instructions would take it, else pushed.
 integer_result:
   if (ip + 4 < length && code[ip] == OP_JUMP_IF_FALSE) {
-    m.at = ip;
+    c->runPosition = m.at = ip;
     uint32_t offsetBits;
     memcpy(&offsetBits, code + ip + 1, 4);
     uint32_t target = (uint32_t)((int64_t)ip + 1 + (int32_t)offsetBits);
@@ -625,7 +626,7 @@ integer_result:
     uint8_t *managed;
     memcpy(&operand, code + ip + 1, 4);
     if (Variable(c, t, (int32_t)operand, frameBase, &value, &managed) && !*managed) {
-      m.at = ip;
+      c->runPosition = m.at = ip;
       *value = result;
       ip += 5;
       NEXT();
@@ -903,6 +904,9 @@ op_switch:
         CHECK(ReadU16(code, length, &ip, &index) && ip + 2 <= length);
         uint8_t count = code[ip], shape = code[ip + 1];
         ip += 2;
+        // Spent down to nothing at most, so that the script's next jump or call stops the run on its own line.
+        c->instructionsLeft -= c->instructionsLeft < kScriptHostCallInstructions ? c->instructionsLeft
+                                                                                : kScriptHostCallInstructions;
         STEP(CallExternal(m, index, count, shape));
         t = m.t;
         sp = t->stackCount;
@@ -948,7 +952,7 @@ void ScriptErrorRuntime(ExecutionContext *context, uint32_t position, const char
           module ? module->name : "??", "\033[0m");
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   va_end(arguments);
   if (module) ScriptPrintSourceLine(module, entry->line);
   fputs("Back trace:\n", stderr);

@@ -37,13 +37,53 @@ bool OwnsScope(const ASTNode *node) {
   return node->kind == N_MODULE_ROOT || node->kind == N_FUNCTION_BODY || node->kind == N_BLOCK;
 }
 
+uint32_t NameHash(const Token &name) {
+  uint32_t hash = 2166136261u;
+  for (uint64_t i = 0; i < name.length; i++) hash = (hash ^ (uint8_t)name.text[i]) * 16777619u;
+  return hash;
+}
+
+// The entry of that name in the scope itself, hidden variables never; through the index, so that a
+// scope of many names is searched in constant time.
+ASTNode *ScopeFind(const Scope *scope, const Token &name) {
+  if (!scope->indexCapacity) return nullptr;
+  uint32_t mask = scope->indexCapacity - 1;
+  for (uint32_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
+    uint32_t slot = scope->index[at];
+    if (!slot) return nullptr;
+    if (TokenTextEqual(scope->entries[slot - 1]->token, name)) return scope->entries[slot - 1];
+  }
+}
+
+void ScopeIndexPut(Scope *scope, uint32_t position) {
+  uint32_t mask = scope->indexCapacity - 1;
+  uint32_t at = NameHash(scope->entries[position]->token) & mask;
+  while (scope->index[at]) at = (at + 1) & mask;
+  scope->index[at] = position + 1;
+}
+
+// Indexes the newest entry, rebuilding the index twice as large once it would be half full.
+void ScopeIndexAdd(Scope *scope) {
+  if (scope->entries[scope->count - 1]->kind == N_HIDDEN_VARIABLE) return;
+  if (scope->count * 2 > scope->indexCapacity) {
+    free(scope->index);
+    scope->indexCapacity = scope->indexCapacity ? scope->indexCapacity * 2 : 16;
+    while (scope->count * 2 > scope->indexCapacity) scope->indexCapacity *= 2;
+    scope->index = (uint32_t *)ScriptReallocate(nullptr, scope->indexCapacity * sizeof(uint32_t));
+    memset(scope->index, 0, scope->indexCapacity * sizeof(uint32_t));
+    for (uint32_t i = 0; i < scope->count; i++) {
+      if (scope->entries[i]->kind != N_HIDDEN_VARIABLE) ScopeIndexPut(scope, i);
+    }
+    return;
+  }
+  ScopeIndexPut(scope, scope->count - 1);
+}
+
 ASTNode *FindInScopes(Scope *scope, const Token &name, Scope **where) {
   for (; scope; scope = scope->parent) {
-    for (uint32_t i = 0; i < scope->count; i++) {
-      if (scope->entries[i]->kind != N_HIDDEN_VARIABLE && TokenTextEqual(scope->entries[i]->token, name)) {
-        if (where) *where = scope;
-        return scope->entries[i];
-      }
+    if (ASTNode *found = ScopeFind(scope, name)) {
+      if (where) *where = scope;
+      return found;
     }
   }
   return nullptr;
@@ -215,9 +255,7 @@ bool ScopeAddEntry(Tokenizer *parser, Scope *scope, ASTNode *node) {
   if (node->kind != N_HIDDEN_VARIABLE) {
     for (Scope *s = scope; s; s = s->parent) {
       if (s->isModuleScope && s != scope) continue;
-      for (uint32_t i = 0; i < s->count; i++) {
-        ASTNode *earlier = s->entries[i];
-        if (earlier->kind == N_HIDDEN_VARIABLE || !TokenTextEqual(earlier->token, node->token)) continue;
+      if (ASTNode *earlier = ScopeFind(s, node->token)) {
         ScriptErrorAtNode(parser, node, "The identifier '%.*s' was already used in this scope.\n",
                           (int)node->token.length, node->token.text);
         if (earlier->kind == T_INLINE) {
@@ -236,6 +274,7 @@ bool ScopeAddEntry(Tokenizer *parser, Scope *scope, ASTNode *node) {
     scope->entries = (ASTNode **)ScriptReallocate(scope->entries, scope->capacity * sizeof(ASTNode *));
   }
   scope->entries[scope->count++] = node;
+  ScopeIndexAdd(scope);
   if (ScopeIsSlotDeclaration(node)) node->slotIndex = (int32_t)scope->slotCount++;
   return true;
 }
@@ -315,8 +354,10 @@ void ASTFreeScopes(ASTNode *node) {
   if (!node) return;
   if (OwnsScope(node) && node->scope) {
     free(node->scope->entries);
+    free(node->scope->index);
     node->scope->entries = nullptr;
-    node->scope->count = node->scope->capacity = 0;
+    node->scope->index = nullptr;
+    node->scope->count = node->scope->capacity = node->scope->indexCapacity = 0;
   }
   for (ASTNode *child = node->firstChild; child; child = child->nextSibling) ASTFreeScopes(child);
 }

@@ -195,11 +195,37 @@ void UIElementOffset(UIElement *element, int32_t dx, int32_t dy) {
 
 void UIElementDestroyChildren(UIElementList *list, EditorState *editor) {
   if (!list) return;
-  for (uint64_t i = 0; i < list->count; i++) {
-    UIElement *element = list->items[i];
-    if (!element) continue;
+  // Children before their parent, as deep as the tree goes, without recursion: `entered` holds the
+  // place in each list above the one being emptied.
+  struct Place {
+    UIElementList *list;
+    uint64_t index;
+  };
+  Place *entered = nullptr;
+  uint64_t depth = 0, capacity = 0;
+  Place at = {list, 0};
+  for (;;) {
+    if (at.index == at.list->count) {
+      FreeList(at.list);
+      if (!depth) break;
+      at = entered[--depth];
+      continue;
+    }
+    UIElement *element = at.list->items[at.index];
+    if (!element) {
+      at.index++;
+      continue;
+    }
+    if (element->children && element->children->count) {
+      if (GrowItems(&entered, &capacity, depth + 1)) {
+        entered[depth++] = at;
+        at = Place{element->children, 0};
+        continue;
+      }
+      UIElementDestroyChildren(element->children, editor);  // no memory to keep the place
+    }
     if (element->children) {
-      UIElementDestroyChildren(element->children, editor);
+      FreeList(element->children);
       free(element->children);
       element->children = nullptr;
     }
@@ -209,10 +235,10 @@ void UIElementDestroyChildren(UIElementList *list, EditorState *editor) {
                        element, UI_MSG_DESTROY, nullptr);
     }
     element->flags |= UI_ELEMENT_DESTROYED;
-    list->items[i] = nullptr;
+    at.list->items[at.index++] = nullptr;
     UIElementRelease(element);
   }
-  FreeList(list);
+  free(entered);
 }
 
 bool UIElementTreeInitialise(EditorState *editor, MyPlugin *ui) {

@@ -16,22 +16,63 @@ UIElement *FirstOf(UIElementList *list, bool forward) {
   return list->items[forward ? 0 : list->count - 1];
 }
 
+// Where a walk stands: the index of the current element in its list, and those of its ancestors that
+// the walk entered, so that no step searches a list (a walk through a wide list would be quadratic).
+// Ancestors beyond the stack's size, or above where the walk began, are searched for once when the walk
+// climbs to them.
+struct WalkPlace {
+  uint64_t index;
+  bool known;
+  uint64_t above[128];
+  int aboveCount;
+  uint64_t aboveLost;  // ancestors entered but not kept
+};
+
+uint64_t IndexIn(const UIElementList *list, const UIElement *element, const WalkPlace *place) {
+  if (place->known && place->index < list->count && list->items[place->index] == element) return place->index;
+  uint64_t index = 0;
+  while (index < list->count && list->items[index] != element) index++;
+  return index;
+}
+
 // The element after (or before) `element` in the walk, wrapping from the end of the roots to their start.
-UIElement *Step(SynthInstance *synth, EditorState *editor, UIElement *element, bool forward) {
+UIElement *Step(SynthInstance *synth, EditorState *editor, UIElement *element, bool forward, WalkPlace *place) {
   if (Enterable(synth, editor, element)) {
-    if (UIElement *child = FirstOf(element->children, forward)) return child;
+    if (UIElement *child = FirstOf(element->children, forward)) {
+      uint64_t index = element->parent ? IndexIn(element->parent, element, place) : 0;
+      if (place->aboveCount < 128) place->above[place->aboveCount++] = index;
+      else place->aboveLost++;
+      place->index = forward ? 0 : element->children->count - 1;
+      place->known = true;
+      return child;
+    }
   }
   for (UIElement *at = element; at;) {
     UIElementList *list = at->parent;
     if (!list) break;
-    uint64_t index = 0;
-    while (index < list->count && list->items[index] != at) index++;
+    uint64_t index = IndexIn(list, at, place);
     if (index == list->count) break;
-    if (forward && index + 1 < list->count) return list->items[index + 1];
-    if (!forward && index > 0) return list->items[index - 1];
+    if (forward && index + 1 < list->count) {
+      place->index = index + 1;
+      place->known = true;
+      return list->items[index + 1];
+    }
+    if (!forward && index > 0) {
+      place->index = index - 1;
+      place->known = true;
+      return list->items[index - 1];
+    }
     if (!list->owner) break;
     at = list->owner;
+    // The owner's place, when the walk entered it and kept it.
+    place->known = place->aboveLost == 0 && place->aboveCount > 0;
+    if (place->aboveLost) place->aboveLost--;
+    else if (place->aboveCount) place->index = place->above[--place->aboveCount];
   }
+  place->aboveCount = 0;
+  place->aboveLost = 0;
+  place->index = forward || !editor->rootList.count ? 0 : editor->rootList.count - 1;
+  place->known = true;
   return FirstOf(&editor->rootList, forward);
 }
 
@@ -69,8 +110,9 @@ void MoveFocus(MyPlugin *ui, bool forward, bool groups) {
   // Every element is met at most once per round, so the walk ends even if the tree changes under it.
   uint64_t limit = CountElements(&editor->rootList) + 1;
   UIElement *at = start;
+  WalkPlace place = {};
   for (uint64_t steps = 0; steps < limit; steps++) {
-    at = Step(synth, editor, at, forward);
+    at = Step(synth, editor, at, forward, &place);
     if (!at || at == start) break;
     if (!Enterable(synth, editor, at)) continue;
     if (StopsTraversal(synth, editor, ui, at, groups)) {

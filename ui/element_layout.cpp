@@ -5,6 +5,7 @@
 
 #include "engine/instance.h"
 #include "engine/parameters.h"
+#include "runtime/text_escape.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
@@ -58,7 +59,7 @@ int32_t ParameterFind(const UIToken &name) {
   for (int32_t i = 0; i < PARAMETER_COUNT; i++) {
     if (UITokenEquals(&name, parameterTable[i].name)) return i;
   }
-  fprintf(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
+  TextPrintEscaped(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
   return -1;
 }
 

@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/text_escape.h"
+
 namespace {
 
 // Parentheses nest at most this deep in one value; deeper text is refused like any other bad value,
 // so a hostile definition cannot exhaust the stack.
 constexpr int kMaximumExpressionDepth = 64;
+// Blocks ("with" and element blocks) nest at most this deep, as deep as the script language allows:
+// the element tree's walks then stay shallow whatever the text.
+constexpr uint64_t kMaximumBlockDepth = 150;
 constexpr uint64_t kMaximumSectionName = 30;
 constexpr uint64_t kMaximumOperandText = 99;
 
@@ -293,6 +298,10 @@ bool InsertTokens(UITokenList *tokens, uint64_t after, const UITokenList *insert
 }
 
 bool PushScope(DefinitionParse *parse, bool elementBlock) {
+  if (parse->scopeCount >= kMaximumBlockDepth) {
+    fprintf(stderr, "DefinitionFileParse: Blocks nested too deeply.\n");
+    return false;
+  }
   if (!GrowArray(&parse->scopes, &parse->scopeCapacity, parse->scopeCount + 1)) return false;
   parse->scopes[parse->scopeCount++] = UIScope{parse->with.count, elementBlock};
   return true;
@@ -459,7 +468,7 @@ void UIParseToken(UIToken *token, const char **cursor, const char *end) {
     *cursor = close + 1;
     return;
   }
-  fprintf(stderr, "UIParseToken: Invalid character '%c'.\n", *c);
+  TextPrintEscaped(stderr, "UIParseToken: Invalid character '%c'.\n", *c);
   *token = UIToken{c, 1, UI_TOKEN_INVALID};
 }
 
@@ -476,7 +485,7 @@ int32_t UIInterfaceFileParseKeyValuePairs(const UITokenList *tokens, uint64_t *p
     if (token.type == UI_TOKEN_SEMICOLON || token.type == UI_TOKEN_LEFT_BRACE) return token.type;
     if (token.type != UI_TOKEN_STRING) {
       UIToken previous = at ? tokens->tokens[at - 1] : EndToken();
-      fprintf(stderr,
+      TextPrintEscaped(stderr,
               "UIInterfaceFileParseKeyValuePairs: Expected string for key. Got '%.*s' (%d). Previous token was "
               "'%.*s'.\n",
               static_cast<int>(token.length), TokenText(token), token.type, static_cast<int>(previous.length),

@@ -26,6 +26,7 @@ VectorString VectorStringOf(const char *begin, const char *end) {
 // are comment lines.
 bool VectorDocumentParse(VectorDocument *document, const char *text, size_t length) {
   *document = VectorDocument{};
+  document->workLimit = kVectorMaxWork;
   if (length > UINT32_MAX / 2) return false;
   document->text = StringDuplicate(text, length);  // INIParse needs a spare byte behind the text
   if (!document->text) return false;
@@ -111,6 +112,15 @@ bool VectorPropertyLookup(const VectorDocument &document, uint32_t section, cons
   return false;
 }
 
+bool VectorWorkCharge(VectorDocument *document, uint64_t units) {
+  if (document->refused || units > document->workLimit - document->work) {
+    document->refused = true;
+    return false;
+  }
+  document->work += units;
+  return true;
+}
+
 uint32_t VectorSectionFind(const VectorDocument &document, VectorString id) {
   for (uint32_t i = 0; i < document.sectionCount; i++) {
     if (VectorStringSame(document.sections[i].id, id)) return i;
@@ -121,7 +131,7 @@ uint32_t VectorSectionFind(const VectorDocument &document, VectorString id) {
 char *StringDuplicate(const char *text, size_t length) {
   char *copy = static_cast<char *>(malloc(length + 1));
   if (!copy) return nullptr;
-  memcpy(copy, text, length);
+  if (length) memcpy(copy, text, length);  // an empty text may come without a pointer
   copy[length] = '\0';
   return copy;
 }

@@ -4,8 +4,14 @@
 //
 // A render is self-contained: the parsed sections and the variables live in a VectorDocument for the
 // length of one call, so renders never share state. A subtree that refers back to one of its own
-// ancestors, nests deeper than kVectorMaxDepth, holds more than kVectorMaxNodes nodes or asks for a
-// canvas wider or taller than kVectorMaxCanvasSide is refused: the result is the empty image.
+// ancestors, nests deeper than kVectorMaxDepth, holds more than kVectorMaxNodes nodes, asks for a
+// canvas wider or taller than kVectorMaxCanvasSide or would take more than kVectorMaxWork units of work
+// is refused: the result is the empty image.
+//
+// Work is charged before it is done, in units of about one blur tap at one pixel: eight for each
+// canvas pixel of a node visited (its layer and mask made and cleared, then composited), four for each
+// of every fill and stroke (layer and mask), four for each pixel of a shadow's image and two for each
+// pixel of a layer blur, and one for each tap of a blur at each pixel (one pass across, one down).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +24,8 @@
 constexpr uint32_t kVectorMaxDepth = 32;
 constexpr uint32_t kVectorMaxNodes = 1024;
 constexpr uint32_t kVectorMaxCanvasSide = 1024;
+// Some 40 filled nodes on the largest canvas, or 512 blur taps at each of its pixels.
+constexpr uint64_t kVectorMaxWork = uint64_t(1) << 29;
 // Polygons with more corners than this are drawn with this many.
 constexpr int32_t kVectorMaxPolygonCorners = 4096;
 
@@ -55,6 +63,8 @@ struct VectorDocument {
   uint32_t ancestors[kVectorMaxDepth];
   uint32_t depth;
   uint32_t nodesRendered;
+  uint64_t work;       // units charged so far
+  uint64_t workLimit;  // kVectorMaxWork, unless a test asks for less
   bool refused;
 };
 
@@ -87,6 +97,9 @@ bool VectorVariableLookup(const VectorDocument &document, VectorString name, Vec
 // The value of the first pair with that key in the section, a "$" reference resolved; false when
 // the key is absent or refers to an unknown variable.
 bool VectorPropertyLookup(const VectorDocument &document, uint32_t section, const char *key, VectorString *value);
+// Charges `units` of work to the current render; false (and the render refused) when that would take
+// it past its limit.
+bool VectorWorkCharge(VectorDocument *document, uint64_t units);
 // The section with that id, or UINT32_MAX.
 uint32_t VectorSectionFind(const VectorDocument &document, VectorString id);
 // A heap copy of a string, terminated.

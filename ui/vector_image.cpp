@@ -91,11 +91,28 @@ void BlurPass(const float *from, float *to, const float *border, int32_t lines, 
 
 }  // namespace
 
+namespace {
+
+// Taps to each side of a blur of that radius; 0 for none.
+int32_t BlurHalfWidth(float radius) {
+  float sigma = std::fabs(radius) * 0.5f;
+  if (!(sigma > 0.0f)) return 0;
+  float halfWidth = std::ceil(3.0f * sigma);
+  return halfWidth < kVectorMaxBlurHalfWidth ? static_cast<int32_t>(halfWidth) : kVectorMaxBlurHalfWidth;
+}
+
+}  // namespace
+
+uint64_t ImageGaussianBlurTaps(int32_t width, int32_t height, float radius) {
+  int32_t half = BlurHalfWidth(radius);
+  if (!half || width <= 0 || height <= 0) return 0;
+  return 2 * static_cast<uint64_t>(2 * half + 1) * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+}
+
 bool ImageGaussianBlur(FloatImage *image, int32_t width, int32_t height, uint8_t clampEdges, float radius) {
   float sigma = std::fabs(radius) * 0.5f;
   if (!(sigma > 0.0f) || width <= 0 || height <= 0) return true;
-  float halfWidth = std::ceil(3.0f * sigma);
-  int32_t half = halfWidth < kVectorMaxBlurHalfWidth ? static_cast<int32_t>(halfWidth) : kVectorMaxBlurHalfWidth;
+  int32_t half = BlurHalfWidth(radius);
   float *weights = static_cast<float *>(malloc((2 * half + 1) * sizeof(float)));
   FloatImage scratch{};
   if (!weights || !FloatImageCreate(&scratch, width, height)) {

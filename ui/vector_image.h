@@ -34,6 +34,8 @@ void FloatImageToCanvas(const FloatImage &image, VectorCanvas *canvas);
 // pixel. False when the scratch image cannot be allocated (the image is unchanged).
 constexpr int32_t kVectorMaxBlurHalfWidth = 256;
 bool ImageGaussianBlur(FloatImage *image, int32_t width, int32_t height, uint8_t clampEdges, float radius);
+// The taps that blur takes at each pixel of a width x height image, both passes (0: no blur).
+uint64_t ImageGaussianBlurTaps(int32_t width, int32_t height, float radius);
 
 // Places `source` at (x, y) in `destination`, dropping what falls outside. Without `blend` its pixels
 // replace the destination's; with it, each pixel's alpha is scaled by `opacity` and blended "over".

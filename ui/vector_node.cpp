@@ -127,7 +127,8 @@ void VectorFillBoth(VectorLayer *l, uint8_t evenOdd, RasterEdgeList layerEdges, 
 }
 
 // A drop or inner shadow of the node's mask, merged into its layer.
-void VectorShadow(const VectorDocument &document, uint32_t effect, VectorLayer *l, float scale, bool inner) {
+void VectorShadow(VectorDocument *work, uint32_t effect, VectorLayer *l, float scale, bool inner) {
+  const VectorDocument &document = *work;
   float rgba[4];
   if (!VectorColourParse(document, effect, rgba, true)) return;
   int32_t w = static_cast<int32_t>(l->pixels.width), h = static_cast<int32_t>(l->pixels.height);
@@ -140,6 +141,10 @@ void VectorShadow(const VectorDocument &document, uint32_t effect, VectorLayer *
                                      -(h + reach), h + reach);
   int32_t originX = dx < 0 ? dx : 0, originY = dy < 0 ? dy : 0;
   int32_t iw = w + std::abs(dx), ih = h + std::abs(dy);
+  if (!VectorWorkCharge(work, 4 * static_cast<uint64_t>(iw) * static_cast<uint64_t>(ih) +
+                                  ImageGaussianBlurTaps(iw, ih, radius))) {
+    return;
+  }
   FloatImage image;
   if (!FloatImageCreate(&image, iw, ih)) return;
   const float *mask = VectorLayerMask(*l);
@@ -183,7 +188,12 @@ void VectorShadow(const VectorDocument &document, uint32_t effect, VectorLayer *
   FloatImageFree(&image);
 }
 
-void VectorLayerBlur(VectorLayer *l, float radius) {
+void VectorLayerBlur(VectorDocument *document, VectorLayer *l, float radius) {
+  int32_t w = static_cast<int32_t>(l->pixels.width), h = static_cast<int32_t>(l->pixels.height);
+  if (!VectorWorkCharge(document, 2 * static_cast<uint64_t>(w) * static_cast<uint64_t>(h) +
+                                      ImageGaussianBlurTaps(w, h, radius))) {
+    return;
+  }
   FloatImage image;
   if (!FloatImageCreate(&image, l->pixels.width, l->pixels.height)) return;
   FloatImageFromCanvas(&image, l->pixels);
@@ -212,14 +222,14 @@ RasterStrokeOptions VectorStrokeOptions(const VectorDocument &document, uint32_t
   return options;
 }
 
-// Enters `section` into the chain of nodes being drawn; false (and the render refused) for a cycle,
-// a chain too deep or too many nodes.
-bool VectorNodeEnter(VectorDocument *document, uint32_t section) {
+// Enters `section`, drawn on a canvas of `area` pixels, into the chain of nodes being drawn; false (and
+// the render refused) for a cycle, a chain too deep, too many nodes or too much work.
+bool VectorNodeEnter(VectorDocument *document, uint32_t section, uint64_t area) {
   for (uint32_t i = 0; i < document->depth; i++) {
     if (document->ancestors[i] == section) document->refused = true;
   }
   if (document->depth >= kVectorMaxDepth || document->nodesRendered >= kVectorMaxNodes) document->refused = true;
-  if (document->refused) return false;
+  if (!VectorWorkCharge(document, 8 * area)) return false;
   document->ancestors[document->depth++] = section;
   document->nodesRendered++;
   return true;
@@ -242,7 +252,8 @@ void VectorNodeRender(VectorDocument *document, uint32_t section, VectorCanvas *
                       float scale, float parent[6]) {
   if (document->refused || section >= document->sectionCount) return;
   if (VectorValueIs(*document, section, "visible", "false")) return;
-  if (!VectorNodeEnter(document, section)) return;
+  const uint64_t area = static_cast<uint64_t>(canvas->width) * canvas->height;
+  if (!VectorNodeEnter(document, section, area)) return;
   const VectorDocument &d = *document;
   VectorLayer l;
   RasterPath path{};
@@ -291,6 +302,7 @@ void VectorNodeRender(VectorDocument *document, uint32_t section, VectorCanvas *
   while (hasFills && VectorListNext(&list, &id)) {
     uint32_t paintSection = VectorSectionFind(d, id);
     if (paintSection == UINT32_MAX) continue;
+    if (!VectorWorkCharge(document, 4 * area)) break;
     RasterPaint paint = VectorPaintParse(d, paintSection, w, h, m);
     VectorFillBoth(&l, evenOdd, RasterEdgesFromPath(&path), RasterEdgesFromPath(&path), paint);
     RasterPaintFree(&paint);
@@ -300,13 +312,14 @@ void VectorNodeRender(VectorDocument *document, uint32_t section, VectorCanvas *
     while (VectorListNext(&list, &id)) {
       uint32_t paintSection = VectorSectionFind(d, id);
       if (paintSection == UINT32_MAX) continue;
+      if (!VectorWorkCharge(document, 4 * area)) break;
       RasterPaint paint = VectorPaintParse(d, paintSection, w, h, m);
       VectorFillBoth(&l, 0, RasterStrokePath(&path, 0, &options), RasterStrokePath(&path, 0, &options), paint);
       RasterPaintFree(&paint);
     }
   }
   if (!outline && VectorPropertyLookup(d, section, "children", &list)) {
-    while (VectorListNext(&list, &id)) {
+    while (!document->refused && VectorListNext(&list, &id)) {
       float inherited[6];
       memcpy(inherited, parent, sizeof inherited);
       VectorNodeRender(document, VectorSectionFind(d, id), &l.pixels, ox, oy, scale, inherited);
@@ -319,7 +332,7 @@ void VectorNodeRender(VectorDocument *document, uint32_t section, VectorCanvas *
     uint32_t effect = VectorSectionFind(d, id);
     if (effect == UINT32_MAX || VectorValueIs(d, effect, "visible", "false")) continue;
     bool drop = VectorValueIs(d, effect, "type", "EFFECT.DROP_SHADOW");
-    if (drop || VectorValueIs(d, effect, "type", "EFFECT.INNER_SHADOW")) VectorShadow(d, effect, &l, scale, !drop);
+    if (drop || VectorValueIs(d, effect, "type", "EFFECT.INNER_SHADOW")) VectorShadow(document, effect, &l, scale, !drop);
   }
   list = effects;
   while (!document->refused && VectorListNext(&list, &id)) {
@@ -327,7 +340,7 @@ void VectorNodeRender(VectorDocument *document, uint32_t section, VectorCanvas *
     if (effect == UINT32_MAX || VectorValueIs(d, effect, "visible", "false")) continue;
     if (!VectorValueIs(d, effect, "type", "EFFECT.LAYER_BLUR")) continue;
     float radius = VectorNumber(d, effect, "radius", 0.0f) * scale;
-    if (radius != 0.0f) VectorLayerBlur(&l, radius);
+    if (radius != 0.0f) VectorLayerBlur(document, &l, radius);
   }
   if (!document->refused) ImageComposite(canvas, l.pixels, 0, 0, 1, VectorNumber(d, section, "opacity", 1.0f));
   RasterPathFree(&path);

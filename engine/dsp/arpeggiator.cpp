@@ -129,10 +129,17 @@ void ArpeggiatorRender(SynthInstance *instance, SynthVoiceState *state, float *b
   while (done < frames) {
     uint64_t left = frames - done;
     ArpPiece piece = ArpNextPiece(&state->arpeggiator, block, params, left > 0x40000000u ? 0x40000000 : int(left));
+    bool newStep = piece.newStep;
+    if (piece.releaseAll && newStep) {
+      // A gate that closes at the step's start (Arp Gate 0) releases the step's own voice at once, so
+      // that only its release is heard, however long the host's block is.
+      SynthRenderBlock(instance, buffer + done * 2, 0, true);
+      newStep = false;
+    }
     if (piece.releaseAll) {
       for (uint64_t i = 0; i < state->voiceCount; i++) state->voices[i].released = 1;
     }
-    SynthRenderBlock(instance, buffer + done * 2, uint64_t(piece.frames), piece.newStep);
+    SynthRenderBlock(instance, buffer + done * 2, uint64_t(piece.frames), newStep);
     done += uint64_t(piece.frames);
   }
 }

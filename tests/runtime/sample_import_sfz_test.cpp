@@ -244,9 +244,7 @@ TEST_F(SFZImportTest, RefusedInstrumentsStoreNothing) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Import(c.sfz), c.message) << c.name;
-    std::set<std::string> files = Files();
-    files.erase("import.dat");
-    EXPECT_EQ(files, std::set<std::string>{}) << c.name;
+    EXPECT_EQ(Files(), std::set<std::string>{}) << c.name;
   }
 }
 
@@ -261,7 +259,6 @@ TEST_F(SFZImportTest, AnInstrumentCutAnywhereIsRefusedOrLoads) {
   for (size_t length = 0; length <= sfz.size(); length++) {
     std::string message = Import(sfz.substr(0, length));
     std::set<std::string> files = Files();
-    files.erase("import.dat");
     if (!message.empty()) {
       EXPECT_EQ(files, std::set<std::string>{}) << "cut to " << length << ": " << message;
       continue;

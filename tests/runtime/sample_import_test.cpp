@@ -38,12 +38,10 @@ class SampleImportTest : public SampleLibraryTest {
     return bytes;
   }
 
-  // Every stored file with its content, "import.dat" (the scratch file) left out.
+  // Every stored file with its content; a refused import leaves no "import.dat" behind.
   std::map<std::string, std::string> Stored() {
     std::map<std::string, std::string> stored;
-    for (const std::string &name : Files()) {
-      if (name != "import.dat") stored[name] = library.Read(name);
-    }
+    for (const std::string &name : Files()) stored[name] = library.Read(name);
     return stored;
   }
 };
@@ -114,7 +112,8 @@ TEST_F(SampleImportTest, WithoutALibraryNothingIsImported) {
 
 // Whatever goes wrong, what the library already holds stays exactly as it was.
 TEST_F(SampleImportTest, FailedImportsLeaveTheLibraryAsItWas) {
-  ASSERT_EQ(Import(SoxTone("sine 440"), "Kept").message, "");
+  const std::string kept = SoxTone("sine 440");
+  ASSERT_EQ(Import(kept, "Kept").message, "");
   const std::map<std::string, std::string> before = Stored();
   std::string good = SoxTone("sine 880");
   std::string fmt = WavFmt(1, 1, 44100, 16);
@@ -134,6 +133,7 @@ TEST_F(SampleImportTest, FailedImportsLeaveTheLibraryAsItWas) {
       {"8-bit", WavRiff(WavFmt(1, 1, 44100, 8) + WavChunk("data", std::string(64, 'x'))), nullptr,
        "The file contains samples in an unsupported format.\r\nThe supported formats are: 16-bit integer, 24-bit "
        "integer and 32-bit float."},
+      {"already imported", kept, nullptr, "The sample has already been imported into the library."},
       {"import file cannot be made", good,
        [](FileOperation op, const char *path) { return op == kFileOperationOpen && strstr(path, "import.dat"); },
        "The sample library could not be modified. (I1)"},

@@ -126,7 +126,7 @@ TEST_F(WavDecodeTest, RefusesFormatsSoxWritesThatAreNotSupported) {
       {"-r 44100 -c 1 -b 8 -e unsigned-integer -t wavpcm", format},
       {"-r 44100 -c 1 -b 32 -e signed-integer -t wavpcm", format},
       {"-r 44100 -c 1 -b 64 -e floating-point -t wavpcm", format},
-      {"-r 44100 -c 1 -b 24 -e signed-integer -t wav", format},  // sox writes 24 bits in the extensible form
+      {"-r 44100 -c 1 -b 32 -e signed-integer -t wav", format},  // in the extensible form
       {"-r 44100 -c 4 -b 16 -e signed-integer -t wavpcm",
        "The contains an unsupported number of stereo channels.\r\nOnly mono and 2-channel stereo samples are "
        "supported."},

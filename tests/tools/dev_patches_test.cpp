@@ -129,4 +129,37 @@ TEST(DevPatches, RenderPlaysThePatchWithTheSetValuesOnTop) {
   EXPECT_NE(missing.err.find("could not be accessed. The patch was not loaded."), std::string::npos) << missing.err;
 }
 
+// "factory:PATH" names a row of the pack's factory file table: the patch loads from the pack, takes its
+// name by the factory rule, and plays; a path that is no factory patch is refused with the reason.
+TEST(DevPatches, FactoryPathsLoadFactoryPatchesByName) {
+  TempFolder folder;
+  DevRun list = Dev(folder, "pack-list");
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::string first = Line(list.out, "patches/Leads/");
+  first = first.substr(0, first.find('\t'));
+  ASSERT_FALSE(first.empty()) << list.out;
+  std::string name = first.substr(first.rfind('/') + 1, first.find('.') - first.rfind('/') - 1);
+
+  DevRun dump = Dev(folder, "patch-dump 'factory:" + first + "'");
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out.substr(0, name.size() + 1), name + "\n");
+  EXPECT_EQ(Line(dump.out, "MstMono\t"), "MstMono\t1") << "the factory leads play one note at a time";
+
+  ASSERT_TRUE(Python(folder, kMidi, folder.File("key.mid")));
+  DevRun render = Dev(folder, "render --midi " + folder.File("key.mid") + " --tail 0.2 --patch 'factory:" + first +
+                                  "' --out " + folder.File("lead.wav"));
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_GT(Peak(folder.Read("lead.wav")), 0.01f);
+
+  struct Case {
+    const char *path;
+  } refused[] = {{"factory:patches/Leads/No Such Patch.synthpatch"}, {"factory:store/index.ini"}, {"factory:"}};
+  for (const Case &c : refused) {
+    SCOPED_TRACE(c.path);
+    DevRun run = Dev(folder, std::string("patch-dump '") + c.path + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no factory patch is at"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace

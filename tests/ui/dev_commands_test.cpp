@@ -115,3 +115,16 @@ TEST(DevUIParse, PrintsTheTreeOrTheDiagnostics) {
     EXPECT_EQ(c.exitCode ? run.errors : folder.Read("stdout"), c.output) << c.name;
   }
 }
+
+TEST(DevUIParse, BuiltinDefinitionBuildsItsSectionsWithoutDiagnostics) {
+  TempFolder folder;
+  const struct {
+    const char *arguments, *element;
+  } cases[] = {{"", "0 button_patch_menu '-' "}, {" --section about", "0 link_audio_website "}};
+  for (const auto &c : cases) {
+    DevRun run = RunDev(std::string("ui-parse --builtin") + c.arguments + " >" + folder.File("stdout"), folder);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments;
+    EXPECT_EQ(run.errors, "") << c.arguments;
+    EXPECT_NE(folder.Read("stdout").find(c.element), std::string::npos) << c.arguments;
+  }
+}

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/text_escape.h"
+
 namespace {
 
 struct DevCommand {
@@ -34,7 +36,7 @@ int DevFail(const char *format, ...) {
   va_list arguments;
   va_start(arguments, format);
   fprintf(stderr, "tamsine-dev: ");
-  vfprintf(stderr, format, arguments);
+  TextPrintEscapedV(stderr, format, arguments);
   fprintf(stderr, "\n");
   va_end(arguments);
   return 1;

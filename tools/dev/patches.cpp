@@ -7,7 +7,11 @@
 
 #include "engine/dispatch.h"
 #include "engine/instance.h"
+#include "runtime/factory_files.h"
 #include "runtime/patch.h"
+#include "runtime/patch_name.h"
+#include "runtime/patch_source.h"
+#include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/parameter_args.h"
 
@@ -23,13 +27,39 @@ struct DevPatchInstance {
   }
 };
 
-}  // namespace
+constexpr char kFactoryPrefix[] = "factory:";
 
-bool DevLoadPatch(MyPlugin *plugin, const char *path) {
+// "factory:PATH" loads the factory file table's row PATH as the patch menu does: the image from the
+// pack, the factory source and the factory naming rule. Any other path is a patch file.
+bool DevLoadPatchFile(MyPlugin *plugin, const char *path) {
+  if (strncmp(path, kFactoryPrefix, strlen(kFactoryPrefix)) == 0) {
+    const char *packPath = path + strlen(kFactoryPrefix);
+    MemoryStream stream = {};
+    if (!FactoryFileFind(packPath, &stream.data, &stream.size) || strncmp(packPath, "patches/", 8) != 0) {
+      DevFail("no factory patch is at '%s' (tamsine-dev pack-list lists them)", packPath);
+      return false;
+    }
+    if (!PatchLoadFromBuffer(plugin, &stream)) {
+      DevFail("the factory patch '%s' did not load", packPath);
+      return false;
+    }
+    for (uint32_t row = 0; row < factoryFileCount; row++) {
+      if (strcmp(factoryFiles[row].path, packPath) == 0) PatchSourceSetFactory(plugin, factoryFiles[row].path);
+    }
+    PatchSetNameFromNarrowPath(plugin, packPath);
+    return true;
+  }
   WideChar *widePath = WideStringFromBytes(path, -1);
   if (!widePath) return false;
   bool loaded = PatchLoadFromFile(plugin, FileOpenRead(widePath), widePath, true);
   free(widePath);
+  return loaded;
+}
+
+}  // namespace
+
+bool DevLoadPatch(MyPlugin *plugin, const char *path) {
+  bool loaded = DevLoadPatchFile(plugin, path);
   if (loaded) SynthDispatchMessage(&plugin->synth, 'D', false, nullptr);
   return loaded;
 }
@@ -68,11 +98,9 @@ int DevCommandPatchWrite(int argc, char **argv) {
 int DevCommandPatchDump(int argc, char **argv) {
   if (argc != 1) return DevFail("usage: patch-dump FILE.synthpatch");
   DevPatchInstance instance;
-  WideChar *path = WideStringFromBytes(argv[0], -1);
-  bool loaded = path && PatchLoadFromFile(instance.plugin, FileOpenRead(path), path, true);
-  free(path);
-  if (!loaded) return 1;
-  printf("%s\n", instance.plugin->patch.name);
+  if (!DevLoadPatchFile(instance.plugin, argv[0])) return 1;
+  TextWriteEscaped(stdout, instance.plugin->patch.name, strlen(instance.plugin->patch.name), false);
+  putchar('\n');
   for (int i = 0; i < PARAMETER_COUNT; i++) {
     printf("%s\t%.9g\n", parameterTable[i].identifier, (double)instance.plugin->patch.values[i]);
   }

@@ -16,6 +16,7 @@
 #include "runtime/sample_database.h"
 #include "runtime/sample_import.h"
 #include "runtime/settings.h"
+#include "runtime/text_escape.h"
 #include "runtime/wav_decode.h"
 
 namespace {
@@ -183,7 +184,9 @@ int DevCommandSampleList(int argc, char **argv) {
   SampleDatabaseLoad();
   for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
     const SampleEntry *entry = &sampleDatabase[i];
-    printf("%.16" PRIX64 "\t%d\t%d\t%s\n", entry->identifier, entry->category, entry->subcategory, entry->name);
+    printf("%.16" PRIX64 "\t%d\t%d\t", entry->identifier, entry->category, entry->subcategory);
+    TextWriteEscaped(stdout, entry->name, strlen(entry->name), false);
+    putchar('\n');
   }
   SampleDatabaseFree();
   return 0;

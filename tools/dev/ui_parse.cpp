@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "host/platform.h"
+#include "resources/pack_locations.h"
+#include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
 #include "ui/editor_state.h"
 #include "ui/ui_definition.h"
@@ -51,9 +54,16 @@ void Record(EditorState *editor, const char *section, const char *kind, uint64_t
   lines[lineCount++] = {target->items[target->count - 1], strndup(kind, kindLength), PairsText(pairs)};
 }
 
+// The tree is printed in the order its lines were read, so the next line is looked at first: a search
+// for every element would make printing a large tree quadratic.
 const ParsedLine *Find(const UIElement *element) {
+  static uint64_t next;
+  if (next < lineCount && lines[next].element == element) return &lines[next++];
   for (uint64_t i = 0; i < lineCount; i++) {
-    if (lines[i].element == element) return &lines[i];
+    if (lines[i].element == element) {
+      next = i + 1;
+      return &lines[i];
+    }
   }
   return nullptr;
 }
@@ -66,43 +76,14 @@ void Print(const UIElementList *list, int depth) {
     const char *name = element->labelOverride ? element->labelOverride
                        : element->parameter >= 0 ? parameterTable[element->parameter].name
                                                  : "-";
-    printf("%d %s '%s' %d %d %d %d%s\n", depth, line ? line->kind : "?", name, element->x, element->y,
+    TextPrintEscaped(stdout, "%d %s '%s' %d %d %d %d%s\n", depth, line ? line->kind : "?", name, element->x, element->y,
            element->width, element->height, line && line->pairs ? line->pairs : "");
     Print(element->children, depth + 1);
   }
 }
 
-}  // namespace
-
-int DevCommandUIParse(int argc, char **argv) {
-  const char *path = nullptr, *section = "default";
-  for (int i = 0; i < argc; i++) {
-    if (strcmp(argv[i], "--section") == 0 && i + 1 < argc) section = argv[++i];
-    else if (!path) path = argv[i];
-    else return DevFail("unexpected argument '%s'", argv[i]);
-  }
-  if (!path) return DevFail("usage: ui-parse FILE [--section NAME]");
-  FILE *file = fopen(path, "rb");
-  if (!file) return DevFail("cannot read '%s'", path);
-  char *text = nullptr;
-  size_t length = 0, capacity = 0;
-  for (;;) {
-    if (length == capacity) {
-      capacity = capacity ? capacity * 2 : 65536;
-      text = (char *)realloc(text, capacity);
-      if (!text) abort();
-    }
-    size_t got = fread(text + length, 1, capacity - length, file);
-    if (!got) break;
-    length += got;
-  }
-  bool failed = ferror(file);
-  fclose(file);
-  if (failed) {
-    free(text);
-    return DevFail("cannot read '%s'", path);
-  }
-
+// Builds the tree of one section of the text and prints it, or the parser's diagnostics.
+int UIParsePrint(const char *text, size_t length, const char *section) {
   EditorState *editor = (EditorState *)calloc(1, sizeof(EditorState));
   if (!editor || !UIElementTreeInitialise(editor, nullptr)) return DevFail("out of memory");
   editor->definition = text;
@@ -137,6 +118,43 @@ int DevCommandUIParse(int argc, char **argv) {
   for (uint64_t i = 0; i < lineCount; i++) free(lines[i].kind), free(lines[i].pairs);
   free(lines);
   free(editor);
+  return status;
+}
+
+}  // namespace
+
+int DevCommandUIParse(int argc, char **argv) {
+  const char *path = nullptr, *section = "default";
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "--section") == 0 && i + 1 < argc) section = argv[++i];
+    else if (!path) path = argv[i];
+    else return DevFail("unexpected argument '%s'", argv[i]);
+  }
+  if (!path) return DevFail("usage: ui-parse FILE|--builtin [--section NAME]");
+  if (strcmp(path, "--builtin") == 0) {
+    return UIParsePrint(reinterpret_cast<const char *>(ResPack(resPackDefinitionOffset)), resPackDefinitionSize, section);
+  }
+  FILE *file = fopen(path, "rb");
+  if (!file) return DevFail("cannot read '%s'", path);
+  char *text = nullptr;
+  size_t length = 0, capacity = 0;
+  for (;;) {
+    if (length == capacity) {
+      capacity = capacity ? capacity * 2 : 65536;
+      text = (char *)realloc(text, capacity);
+      if (!text) abort();
+    }
+    size_t got = fread(text + length, 1, capacity - length, file);
+    if (!got) break;
+    length += got;
+  }
+  bool failed = ferror(file);
+  fclose(file);
+  if (failed) {
+    free(text);
+    return DevFail("cannot read '%s'", path);
+  }
+  int status = UIParsePrint(text, length, section);
   free(text);
   return status;
 }

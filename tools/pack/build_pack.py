@@ -46,19 +46,13 @@ def picture_indices():
     return {name: index for index, name in enumerate(names)}
 
 
-def placeholder_png(width, height, rgba):
-    """A PNG of one colour (8-bit RGBA), made here so the pack needs no binary sources."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    row = b"\0" + bytes(rgba) * width
-    raw = row * height
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
-
-
 def read_image_list(path, root):
-    """Returns ([(index, width, height)], [(index, skin, resolution, minimum_scale, bytes)])."""
+    """Returns ([(index, width, height)], [(index, skin, resolution, minimum_scale, bytes)]).
+
+    The list (written by tools/art) holds "picture NAME WIDTH HEIGHT" lines, the size in design units,
+    and "row NAME SKIN RESOLUTION MINIMUM_SCALE SOURCE" lines, one per stored version (SKIN -1 serves
+    every skin); SOURCE is "file PATH" (below the list's folder) or "vector DOCUMENT NODE [NAME VALUE]..."
+    (a render command)."""
     indices = picture_indices()
     sizes, rows = {}, []
     with open(path, encoding="utf-8") as listing:
@@ -75,11 +69,7 @@ def read_image_list(path, root):
                 name, skin, resolution, minimum, kind = words[1], int(words[2]), int(words[3]), int(words[4]), words[5]
                 if name not in sizes:
                     fail(f"{where}: picture '{name}' has no size line before its rows")
-                width, height = sizes[name]
-                if kind == "placeholder" and len(words) == 7:
-                    colour = bytes.fromhex(words[6])
-                    data = placeholder_png(width * resolution // 100, height * resolution // 100, colour)
-                elif kind == "file" and len(words) == 7:
+                if kind == "file" and len(words) == 7:
                     with open(os.path.join(root, words[6]), "rb") as f:
                         data = f.read()
                 elif kind == "vector":

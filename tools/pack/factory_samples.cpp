@@ -58,6 +58,21 @@ const std::string &Value(const SampleSource &source, const char *key) {
 
 double Number(const SampleSource &source, const char *key) { return atof(Value(source, key).c_str()); }
 
+double NumberOr(const SampleSource &source, const char *key, double fallback) {
+  auto found = source.values.find(key);
+  return found == source.values.end() ? fallback : atof(found->second.c_str());
+}
+
+// A list of numbers separated by blanks ("1 0.5 0.25"), or the fallback when the key is absent.
+std::vector<double> Numbers(const SampleSource &source, const char *key, std::vector<double> fallback) {
+  auto found = source.values.find(key);
+  if (found == source.values.end()) return fallback;
+  std::vector<double> numbers;
+  std::istringstream words(found->second);
+  for (double x; words >> x;) numbers.push_back(x);
+  return numbers;
+}
+
 // A fixed generator so that the factory samples, and so their identifiers, never change between builds.
 struct Noise {
   uint32_t state = 0x2545F491;
@@ -83,6 +98,15 @@ struct Sound {
   int wavetableFrame = 0;                // a "clm " marker when set
 };
 
+// Loops the sound over whole cycles of `frequency` after the attack.
+void LoopWholeCycles(Sound *sound, double frequency, double attack, int rate, int frames) {
+  double period = rate / frequency;
+  int64_t start = (int64_t)ceil(attack * rate);
+  int64_t cycles = (int64_t)((frames - start) / period);
+  sound->loopStart = start;
+  sound->loopEnd = start + (int64_t)llround(cycles * period);
+}
+
 // Unison voices of a waveform; each channel gets its own spread so that stereo sources are wide.
 Sound MakeTone(const SampleSource &source, int rate, int channelCount, int frames) {
   Sound sound;
@@ -91,23 +115,63 @@ Sound MakeTone(const SampleSource &source, int rate, int channelCount, int frame
   double detune = Number(source, "detune");
   double attack = Number(source, "attack");
   const std::string &wave = Value(source, "wave");
+  LoopWholeCycles(&sound, frequency, attack, rate, frames);
+  double loopLength = (double)(sound.loopEnd - sound.loopStart);
   for (int c = 0; c < channelCount; c++) {
     std::vector<float> out(frames);
     for (int v = 0; v < voices; v++) {
       double spread = voices > 1 ? (double)v / (voices - 1) * 2 - 1 : 0;
       double f = frequency * pow(2.0, spread * detune * (c ? -1 : 1) / 1200.0);
+      // Each detuned voice completes whole cycles in the loop, so that the loop joins seamlessly.
+      if (voices > 1) f = fmax(1, round(f * loopLength / rate)) * rate / loopLength;
       double phase = 0.17 * v + 0.31 * c;
       for (int i = 0; i < frames; i++) out[i] += (float)(Wave(wave, phase + f * i / rate) / voices);
     }
     for (int i = 0; i < frames && i < attack * rate; i++) out[i] *= (float)(i / (attack * rate));
     sound.channels.push_back(out);
   }
-  // Loop over whole cycles of the fundamental after the attack.
-  double period = rate / frequency;
-  int64_t start = (int64_t)ceil(attack * rate);
-  int64_t cycles = (int64_t)((frames - start) / period);
-  sound.loopStart = start;
-  sound.loopEnd = start + (int64_t)llround(cycles * period);
+  return sound;
+}
+
+// Harmonics with the given amplitudes (the first is the fundamental), each channel with its own phases.
+Sound MakeAdditive(const SampleSource &source, int rate, int channelCount, int frames) {
+  Sound sound;
+  double frequency = KeyFrequency(Number(source, "root"));
+  double attack = Number(source, "attack");
+  std::vector<double> harmonics = Numbers(source, "harmonics", {1});
+  double sum = 0;
+  for (double a : harmonics) sum += fabs(a);
+  for (int c = 0; c < channelCount; c++) {
+    std::vector<float> out(frames);
+    for (size_t h = 0; h < harmonics.size(); h++) {
+      double f = frequency * (double)(h + 1), phase = 0.37 * (double)h * (c + 1);
+      if (f >= rate / 2.0) break;
+      for (int i = 0; i < frames; i++) out[i] += (float)(harmonics[h] / sum * sin(2 * M_PI * (phase + f * i / rate)));
+    }
+    for (int i = 0; i < frames && i < attack * rate; i++) out[i] *= (float)(i / (attack * rate));
+    sound.channels.push_back(out);
+  }
+  LoopWholeCycles(&sound, frequency, attack, rate, frames);
+  return sound;
+}
+
+// Two-operator frequency modulation: a sine carrier at the root's pitch, a modulator at `ratio` times it
+// whose index falls from `index` with `indexdecay` seconds per 60 dB; the amplitude falls likewise in
+// `decay` seconds (0: it holds, and the tone loops over whole cycles).
+Sound MakeFM(const SampleSource &source, int rate, int frames) {
+  Sound sound;
+  double frequency = KeyFrequency(Number(source, "root"));
+  double ratio = Number(source, "ratio"), index = Number(source, "index");
+  double indexDecay = NumberOr(source, "indexdecay", 0), decay = NumberOr(source, "decay", 0);
+  std::vector<float> out(frames);
+  for (int i = 0; i < frames; i++) {
+    double t = (double)i / rate;
+    double depth = index * (indexDecay > 0 ? exp(-t * 6.9 / indexDecay) : 1);
+    double amplitude = (decay > 0 ? exp(-t * 6.9 / decay) : 1) * fmin(1, t / 0.002);
+    out[i] = (float)(amplitude * sin(2 * M_PI * frequency * t + depth * sin(2 * M_PI * frequency * ratio * t)));
+  }
+  sound.channels.push_back(out);
+  if (decay <= 0 && indexDecay <= 0) LoopWholeCycles(&sound, frequency, 0.002, rate, frames);
   return sound;
 }
 
@@ -133,6 +197,7 @@ Sound MakeDrum(const SampleSource &source, int rate, int frames) {
   Sound sound;
   Noise noise;
   double start = Number(source, "start"), end = Number(source, "end"), decay = Number(source, "decay");
+  double noiseAmount = NumberOr(source, "noise", 0), noiseDecay = NumberOr(source, "noisedecay", decay);
   std::vector<float> out(frames);
   double phase = 0;
   for (int i = 0; i < frames; i++) {
@@ -140,19 +205,22 @@ Sound MakeDrum(const SampleSource &source, int rate, int frames) {
     double f = end + (start - end) * exp(-t * 30);
     phase += f / rate;
     double click = t < 0.004 ? noise.Next() * (1 - t / 0.004) * 0.5 : 0;
-    out[i] = (float)((sin(2 * M_PI * phase) + click) * exp(-t * 6.9 / decay));
+    double rattle = noiseAmount > 0 ? noiseAmount * noise.Next() * exp(-t * 6.9 / noiseDecay) : 0;
+    out[i] = (float)((sin(2 * M_PI * phase) + click) * exp(-t * 6.9 / decay) + rattle);
   }
   sound.channels.push_back(out);
   return sound;
 }
 
+// Struck partials: `ratios` to the root's frequency, each falling by 60 dB in its `decays` seconds.
 Sound MakeBell(const SampleSource &source, int rate, int frames) {
-  static const double ratios[] = {1.0, 2.76, 5.40, 8.93};
-  static const double decays[] = {1.4, 0.9, 0.5, 0.3};
+  std::vector<double> ratios = Numbers(source, "ratios", {1.0, 2.76, 5.40, 8.93});
+  std::vector<double> decays = Numbers(source, "decays", {1.4, 0.9, 0.5, 0.3});
   Sound sound;
   double frequency = KeyFrequency(Number(source, "root"));
   std::vector<float> out(frames);
-  for (int p = 0; p < 4; p++) {
+  for (size_t p = 0; p < ratios.size() && p < decays.size(); p++) {
+    if (frequency * ratios[p] >= rate / 2.0) continue;
     for (int i = 0; i < frames; i++) {
       double t = (double)i / rate;
       out[i] += (float)(sin(2 * M_PI * frequency * ratios[p] * t) * exp(-t * 6.9 / decays[p]) / (p + 1));
@@ -162,16 +230,57 @@ Sound MakeBell(const SampleSource &source, int rate, int frames) {
   return sound;
 }
 
-Sound MakeNoise(int channelCount, int frames) {
+// A two-pole resonator at `frequency` whose poles lie at `radius` (below 1; nearer 1 rings longer).
+struct Resonator {
+  double a1, a2, gain, y1 = 0, y2 = 0;
+  Resonator(double frequency, double radius, int rate) {
+    double w = 2 * M_PI * frequency / rate;
+    a1 = 2 * radius * cos(w);
+    a2 = -radius * radius;
+    gain = 1 - radius;
+  }
+  double Run(double x) {
+    double y = gain * x + a1 * y1 + a2 * y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// White noise, optionally through one-pole filters (`low`, `high` in Hz) or a band (`band` Hz, `q`), in
+// `bursts` short bursts (a clap), falling by 60 dB in `decay` seconds. Without a decay it loops.
+Sound MakeNoise(const SampleSource &source, int rate, int channelCount, int frames) {
   Sound sound;
   Noise noise;
+  double low = NumberOr(source, "low", 0), high = NumberOr(source, "high", 0), band = NumberOr(source, "band", 0);
+  double decay = NumberOr(source, "decay", 0);
+  int bursts = (int)NumberOr(source, "bursts", 0);
   for (int c = 0; c < channelCount; c++) {
     std::vector<float> out(frames);
-    for (float &x : out) x = noise.Next();
+    double lowState = 0, highState = 0, previous = 0;
+    double lowCoefficient = low > 0 ? 1 - exp(-2 * M_PI * low / rate) : 1;
+    double highCoefficient = high > 0 ? exp(-2 * M_PI * high / rate) : 0;
+    double centre = band > 0 ? band : 1000;
+    Resonator resonator(centre, exp(-M_PI * centre / rate / NumberOr(source, "q", 2)), rate);
+    for (int i = 0; i < frames; i++) {
+      double x = noise.Next();
+      if (high > 0) {
+        highState = highCoefficient * (highState + x - previous);
+        previous = x;
+        x = highState * 1.5;
+      }
+      if (low > 0) x = lowState += lowCoefficient * (x - lowState);
+      if (band > 0) x = resonator.Run(x) * 4;
+      double t = (double)i / rate, envelope = decay > 0 ? exp(-t * 6.9 / decay) : 1;
+      if (bursts > 0 && t < bursts * 0.011) envelope = exp(-fmod(t, 0.011) * 400);
+      out[i] = (float)(x * envelope);
+    }
     sound.channels.push_back(out);
   }
-  sound.loopStart = 0;
-  sound.loopEnd = frames;
+  if (decay <= 0) {
+    sound.loopStart = 0;
+    sound.loopEnd = frames;
+  }
   return sound;
 }
 
@@ -197,17 +306,41 @@ Sound MakeVoice(const SampleSource &source, int rate, int frames) {
   double formants[] = {Number(source, "first"), Number(source, "second")};
   std::vector<float> dry = sound.channels[0], wet(frames);
   for (double formant : formants) {
-    double r = 0.995, w = 2 * M_PI * formant / rate;
-    double a1 = 2 * r * cos(w), a2 = -r * r, y1 = 0, y2 = 0;
-    for (int i = 0; i < frames; i++) {
-      double y = dry[i] * (1 - r) + a1 * y1 + a2 * y2;
-      y2 = y1;
-      y1 = y;
-      wet[i] += (float)y;
-    }
+    Resonator resonator(formant, 0.995, rate);
+    for (int i = 0; i < frames; i++) wet[i] += (float)resonator.Run(dry[i]);
   }
+  // The resonators pass some of the sawtooth's start as an offset; the loop is centred on zero.
+  double mean = 0;
+  for (int64_t i = sound.loopStart; i < sound.loopEnd; i++) mean += wet[i];
+  mean /= (double)(sound.loopEnd - sound.loopStart);
+  for (float &x : wet) x -= (float)mean;
   sound.channels[0] = wet;
   return sound;
+}
+
+// One sample of a wavetable frame at `mix` (0 for the first frame, 1 for the last) and `phase` in a cycle:
+//   pwm        a pulse whose width narrows from 50 % to 5 %
+//   harmonics  band-limited sawtooth partials, from the fundamental alone to 64 partials
+//   vowel      harmonics shaped by a formant moving from "oo" through "ah" to "ee"
+//   sync       a sawtooth hard-synced at 1 to 5 times the cycle
+//   otherwise  a sine morphing into `wave` (sine, triangle, saw, square)
+double WavetableFrameSample(const std::string &wave, double mix, double phase) {
+  if (wave == "pwm") return phase < 0.5 - 0.45 * mix ? 1 : -1;
+  if (wave == "sync") {
+    double ratio = 1 + 4 * mix, p = phase * ratio;
+    return (2 * (p - floor(p)) - 1) * (1 - phase);
+  }
+  if (wave == "harmonics" || wave == "vowel") {
+    int partials = wave == "vowel" ? 48 : (int)lround(pow(64.0, mix));
+    double formant = 2 + 14 * mix, total = 0, sum = 0;
+    for (int h = 1; h <= partials; h++) {
+      double amplitude = wave == "vowel" ? exp(-pow((h - formant) / 2.5, 2)) + 0.6 * exp(-(h - 1) * 0.8) : 1.0 / h;
+      total += amplitude * sin(2 * M_PI * h * phase);
+      sum += amplitude;
+    }
+    return total / sum * 2;
+  }
+  return (1 - mix) * sin(2 * M_PI * phase) + mix * Wave(wave, phase);
 }
 
 Sound MakeWavetable(const SampleSource &source, int channelCount) {
@@ -219,10 +352,12 @@ Sound MakeWavetable(const SampleSource &source, int channelCount) {
     std::vector<float> out(size * frameCount);
     for (int f = 0; f < frameCount; f++) {
       double mix = frameCount > 1 ? (double)f / (frameCount - 1) : 1;
-      for (int i = 0; i < size; i++) {
-        double phase = (double)i / size;
-        out[f * size + i] = (float)((1 - mix) * sin(2 * M_PI * phase) + mix * Wave(wave, phase));
-      }
+      // Each frame is centred and scaled to a peak of 1, so that no frame carries an offset.
+      std::vector<double> frame(size);
+      double mean = 0, peak = 1e-9;
+      for (int i = 0; i < size; i++) mean += (frame[i] = WavetableFrameSample(wave, mix, (double)i / size)) / size;
+      for (double &x : frame) peak = fmax(peak, fabs(x -= mean));
+      for (int i = 0; i < size; i++) out[f * size + i] = (float)(frame[i] / peak);
     }
     sound.channels.push_back(out);
   }
@@ -291,7 +426,7 @@ std::string EncodeWav(const Sound &sound, const std::string &format, int rate) {
   return file + body;
 }
 
-Sound MakeSound(const SampleSource &source, int rate, int channels) {
+Sound MakeSoundOfKind(const SampleSource &source, int rate, int channels) {
   const std::string &kind = Value(source, "kind");
   if (kind == "wavetable") return MakeWavetable(source, channels);
   int frames = (int)lround(Number(source, "seconds") * rate);
@@ -299,11 +434,26 @@ Sound MakeSound(const SampleSource &source, int rate, int channels) {
   if (kind == "pluck") return MakePluck(source, rate, frames);
   if (kind == "drum") return MakeDrum(source, rate, frames);
   if (kind == "bell") return MakeBell(source, rate, frames);
-  if (kind == "noise") return MakeNoise(channels, frames);
+  if (kind == "noise") return MakeNoise(source, rate, channels, frames);
+  if (kind == "additive") return MakeAdditive(source, rate, channels, frames);
+  if (kind == "fm") return MakeFM(source, rate, frames);
   if (kind == "sweep") return MakeSweep(source, rate, channels, frames);
   if (kind == "voice") return MakeVoice(source, rate, frames);
   fprintf(stderr, "tamsine-factory-samples: [%s] has the unknown kind \"%s\"\n", source.key.c_str(), kind.c_str());
   exit(1);
+}
+
+// The sound of the source's kind, scaled down when it would reach past full scale (the WAV encoding
+// would clip it, which makes an offset and distortion).
+Sound MakeSound(const SampleSource &source, int rate, int channels) {
+  Sound sound = MakeSoundOfKind(source, rate, channels);
+  float peak = 0;
+  for (const std::vector<float> &channel : sound.channels)
+    for (float x : channel) peak = fmaxf(peak, fabsf(x));
+  if (peak > 1)
+    for (std::vector<float> &channel : sound.channels)
+      for (float &x : channel) x /= peak;
+  return sound;
 }
 
 }  // namespace
