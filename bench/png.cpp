@@ -1,7 +1,13 @@
 // This decoder against libpng on the same files, for every kind of image the decoder accepts: the
 // full-size skin picture (2208 x 1392 RGBA, the design area at 200 %), photographic-like noise that
 // compresses poorly, flat UI art, RGB, greyscale and palette images of 8 and 4 bits. Each file is
-// written once by libpng with its usual settings (level 6, filters chosen per row).
+// written once by libpng with its usual settings (level 6, filters chosen per row). 16-bit and
+// interlaced files are refused by the decoder and so not measured.
+//
+// Ratios to libpng (this decoder's time / libpng's), bench/ratios.py over 5 runs pinned to one core of
+// the loaded development machine, min / median / max: skin 0.42 / 0.50 / 0.57, photo RGBA
+// 0.62 / 0.67 / 0.71, photo RGB 0.60 / 0.61 / 0.67, flat RGBA 0.20 / 0.22 / 0.33, grey 0.65 / 0.66 / 0.66,
+// palette 8-bit 0.59 / 0.68 / 0.69, palette 4-bit 0.56 / 0.60 / 0.69.
 #include <benchmark/benchmark.h>
 #include <png.h>
 

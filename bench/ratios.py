@@ -13,11 +13,13 @@ def main():
     if len(sys.argv) < 4:
         sys.exit("usage: ratios.py PROGRAM RUNS OURS=PEER [OURS=PEER...] (benchmark name prefixes)")
     program, runs, pairs = sys.argv[1], int(sys.argv[2]), [p.split("=") for p in sys.argv[3:]]
-    ratios = {}
+    ratios, labels = {}, {}
     for _ in range(runs):
         out = subprocess.run([program, "--benchmark_format=json"], check=True, capture_output=True, text=True)
         # Wall time on both sides: a peer that runs as a child process has no CPU time of ours.
-        times = {b["name"]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]}
+        benchmarks = json.loads(out.stdout)["benchmarks"]
+        times = {b["name"]: b["real_time"] for b in benchmarks}
+        labels.update({b["name"]: b.get("label", "") for b in benchmarks})
         for ours, peer in pairs:
             for name, value in times.items():
                 if not name.startswith(ours):
@@ -27,7 +29,7 @@ def main():
                 if match and match[0]:
                     ratios.setdefault(name, []).append(value / match[0])
     for name, values in ratios.items():
-        print(f"{name:40s} ratio min {min(values):.2f}  median {statistics.median(values):.2f}  "
+        print(f"{name + ' ' + labels.get(name, ''):40s} ratio min {min(values):.2f}  median {statistics.median(values):.2f}  "
               f"max {max(values):.2f}  ({len(values)} runs)")
 
 
