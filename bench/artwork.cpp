@@ -87,15 +87,15 @@ std::set<uint32_t> PagePictures(int32_t page) {
 void FirstPaintAfterChange(benchmark::State &state) {
   int32_t page = (int32_t)state.range(0);
   std::set<uint32_t> pictures = PagePictures(page);
-  uiSkin = (int32_t)state.range(2);
-  uiScale = (int32_t)state.range(1);
+  uiState.skin = (int32_t)state.range(2);
+  uiState.scale = (int32_t)state.range(1);
   for (auto _ : state) {
     PaletteLoad();  // what a skin or scale change does: every cache emptied
     for (uint32_t picture : pictures) benchmark::DoNotOptimize(UIImageGetForScale(SkinImageGet(picture)).pixels);
   }
   state.counters["pictures"] = (double)pictures.size();
-  uiSkin = SKIN_CLASSIC;
-  uiScale = 100;
+  uiState.skin = SKIN_CLASSIC;
+  uiState.scale = 100;
   PaletteLoad();
 }
 BENCHMARK(FirstPaintAfterChange)

@@ -33,7 +33,7 @@ void BM_EffectsChainPerSample(benchmark::State &state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 32);
-  EffectsReset(fx);
+  EffectsFree(fx);
   free(fx);
 }
 BENCHMARK(BM_EffectsChainPerSample);

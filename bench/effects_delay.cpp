@@ -44,7 +44,7 @@ void RunDelay(benchmark::State &state, bool sweep) {
   state.counters["worst_block_us"] = worst * 1e6;
   state.counters["block_budget_us"] = kBlock / kRate * 1e6;
   state.SetItemsProcessed(state.iterations() * kBlock);
-  EffectsReset(fx);
+  EffectsFree(fx);
   free(fx);
 }
 

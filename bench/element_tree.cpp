@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/instance.h"
+#include "instance/editor_binding.h"
 #include "ui/editor_state.h"
 #include "ui/skin.h"
 
@@ -16,6 +16,7 @@ struct Tree {
   std::string text;
 
   Tree() {
+    PluginBindEditor(ui);
     UIElementTreeInitialise(&ui->editor, ui);
     text = "macro group { null: x=$x y=$y w=260 h=160 { ";
     for (int i = 0; i < 24; i++) {

@@ -7,7 +7,8 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "engine/render_step.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ void EngineBlock(benchmark::State &state, int variant) {
   MyPlugin *plugin = (MyPlugin *)calloc(1, sizeof(MyPlugin));
   PluginInitialise(plugin);
   SynthInstance *instance = &plugin->synth;
-  instance->sampleRate = 48000.0f;
-  instance->samplesPerBeat = 48000.0f * 60.0f / 135.0f;
+  double tempo = 135;
+  SynthRenderClock clock{nullptr, 48000.0, &tempo};
   uint64_t frames = (uint64_t)state.range(0);
   std::vector<float> buffer(frames * 2);
   for (auto _ : state) {
     StatusSet(plugin->status.idle, 0);
-    SynthDispatchRender(instance, buffer.data(), frames);
+    SynthRenderStep(instance, &clock, buffer.data(), frames);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetItemsProcessed((int64_t)(state.iterations() * frames));

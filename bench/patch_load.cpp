@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/instance.h"
-#include "runtime/patch.h"
+#include "instance/patch.h"
+#include "startup/startup.h"
 
 namespace {
 

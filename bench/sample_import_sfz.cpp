@@ -11,7 +11,7 @@
 #include <string>
 
 #include "runtime/sample_database.h"
-#include "runtime/sample_import.h"
+#include "instance/sample_import.h"
 #include "runtime/settings.h"
 #include "runtime/wav_decode.h"
 

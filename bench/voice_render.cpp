@@ -12,9 +12,10 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
-#include "engine/instance.h"
 #include "engine/parameters.h"
 #include "engine/render_state.h"
+#include "engine/render_step.h"
+#include "instance/plugin.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ struct Engine {
   ~Engine() {
     SynthInstance *synth = &plugin->synth;
     synth->renderState->sample = SampleZoneSet{};
-    SynthDispatchMessage(synth, 'C', false, nullptr);
+    SynthDispatchMessage(synth, SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
     for (uint64_t i = 0; i < synth->noteCount; i++) free(synth->notes[i]);
     free(synth->notes);
     free(synth->noteEvents);
@@ -109,7 +110,7 @@ void RenderEngine(benchmark::State &state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     uint64_t startCycles = __rdtsc();
-    SynthDispatchRender(&engine.plugin->synth, out, kBlock);
+    SynthRenderStep(&engine.plugin->synth, nullptr, out, kBlock);
     cycles += __rdtsc() - startCycles;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     samples += kBlock;

@@ -23,10 +23,27 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# tamsine_library(NAME [SOURCES...]): a subsystem's static library. Without sources, every .cpp of
-# the calling folder (not its subfolders) is taken, so adding a module needs no edit here.
+# The platform interface (host/platform.h) is implemented once per program: by a platform layer, by
+# the recording test platform, or by a program's own sources. Libraries that call it link
+# tamsine_platform, which stands for the implementation that the program being linked names in its
+# TAMSINE_PLATFORM property (see tamsine_program), so that it comes after every caller on the link line.
+# The resource pack (tamsine_resources: ResPack and the generated tables that runtime/ and ui/ declare)
+# comes the same way, named by the program's TAMSINE_PACK property; so the libraries do not wait for
+# the pack to be made, and the build-time tools that make it can link them.
+add_library(tamsine_platform INTERFACE)
+target_link_libraries(tamsine_platform INTERFACE "$<TARGET_PROPERTY:TAMSINE_PLATFORM>"
+                                                 "$<TARGET_PROPERTY:TAMSINE_PACK>")
+
+# tamsine_library(NAME [SOURCES...] [LINKS lib...] [PLATFORM] [IMPLEMENTS_PLATFORM]
+# [DECLARED_BY lib...]): a subsystem's static library. Without sources, every .cpp of the calling folder (not its subfolders) is taken, so
+# adding a module needs no edit here. LINKS names the libraries below it that it calls, PLATFORM that
+# it calls the platform interface; nothing else may be called (cmake/LayerSymbols.cmake checks it).
+# DECLARED_BY names libraries whose headers declare what this one defines (the resource pack's tables),
+# which it may include but not call. IMPLEMENTS_PLATFORM marks a platform layer: libraries that call
+# the platform interface may refer to what it defines.
 function(tamsine_library name)
-  set(sources ${ARGN})
+  cmake_parse_arguments(L "PLATFORM;IMPLEMENTS_PLATFORM" "" "LINKS;DECLARED_BY" ${ARGN})
+  set(sources ${L_UNPARSED_ARGUMENTS})
   if(NOT sources)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -34,24 +51,37 @@ function(tamsine_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC tamsine_options Threads::Threads ${CMAKE_DL_LIBS} m)
+  target_link_libraries(${name} PUBLIC tamsine_options ${L_LINKS} Threads::Threads ${CMAKE_DL_LIBS} m)
+  if(L_PLATFORM)
+    target_link_libraries(${name} PUBLIC tamsine_platform)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TAMSINE_LAYERS ${name})
+  set_property(GLOBAL PROPERTY TAMSINE_LAYER_LINKS_${name} ${L_LINKS})
+  set_property(GLOBAL PROPERTY TAMSINE_LAYER_DECLARED_BY_${name} ${L_DECLARED_BY})
+  set(role none)
+  if(L_IMPLEMENTS_PLATFORM)
+    set(role implements)
+  elseif(L_PLATFORM)
+    set(role calls)
+  endif()
+  set_property(GLOBAL PROPERTY TAMSINE_LAYER_PLATFORM_${name} ${role})
 endfunction()
 
-# The subsystem libraries a program links, as one group, so that calls across subsystems need no
-# particular order. Only libraries that exist are listed. Further libraries given after `out` (a
-# platform layer, the recording test platform) join the group at its end.
-function(tamsine_all_libraries out)
-  set(libs)
-  foreach(lib tamsine_runtime tamsine_engine tamsine_script tamsine_ui tamsine_editor tamsine_host
-              tamsine_resources)
+# The libraries at the top of the stack, that a whole program links (each brings what it links).
+set(TAMSINE_TOP_LIBRARIES tamsine_host tamsine_startup)
+
+# tamsine_program(TARGET [PLATFORM lib]): links TARGET against the whole system and the resource pack,
+# with `lib` (a platform layer or the recording test platform) implementing the platform interface.
+# Without PLATFORM the target's own sources implement it.
+function(tamsine_program target)
+  cmake_parse_arguments(P "" "PLATFORM" "" ${ARGN})
+  foreach(lib ${TAMSINE_TOP_LIBRARIES})
     if(TARGET ${lib})
-      list(APPEND libs ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
     endif()
   endforeach()
-  foreach(lib ${ARGN})
-    if(TARGET ${lib})
-      list(APPEND libs ${lib})
-    endif()
-  endforeach()
-  set(${out} "$<LINK_GROUP:RESCAN,${libs}>" PARENT_SCOPE)
+  if(P_PLATFORM)
+    set_property(TARGET ${target} PROPERTY TAMSINE_PLATFORM ${P_PLATFORM})
+  endif()
+  set_property(TARGET ${target} PROPERTY TAMSINE_PACK tamsine_resources)
 endfunction()

@@ -1,13 +1,12 @@
-// The synthesizer instance: MyPlugin with its engine-facing SynthInstance, the host-side note records
-// and their event list, and the instance's life cycle.
+// The synthesizer instance as the engine sees it: SynthInstance, the host-side note records and their
+// event list, and the program's parameter mutex. The whole instance record, MyPlugin, which embeds a
+// SynthInstance, is instance/plugin.h; nothing in the engine sees it.
 #pragma once
 
 #include <pthread.h>
 
-#include <atomic>
 #include <cstdint>
 
-#include "engine/instance_placeholders.h"
 #include "engine/parameters.h"
 #include "engine/status.h"
 
@@ -60,8 +59,8 @@ struct SynthInstance {
   float samplesPerBeat;   // sample rate x 60 / tempo, likewise
   uint8_t reset;          // engine reset request, cleared by the engine
   uint8_t pendingReset;   // moved into reset by the render step under the parameter mutex
-  SynthVoiceState *renderState;  // owned by the engine, created on its first block
-  SampleLoader *sampleLoader;    // owned by the engine
+  SynthVoiceState *renderState;  // owned by the engine, made with the instance (SynthEngineStart)
+  SampleLoader *sampleLoader;    // owned by the engine, likewise, with its thread
   SynthStatus *status;
   uint64_t *sampleReference;     // identifier of the patch's sample, or null for none
   pthread_mutex_t instanceMutex;
@@ -69,75 +68,16 @@ struct SynthInstance {
   float renderParameters[PARAMETER_COUNT];  // the copy the engine reads
 };
 
-constexpr uint64_t PLUGIN_STATE_MAGIC = 0xcd4e45aee0664b81ull;
-constexpr uint64_t PLUGIN_STATE_VERSION = 23;
-constexpr int RECENT_PATCH_COUNT = 10;
-
-enum MIDILearnAction : uint8_t {
-  MIDI_LEARN_NONE = 0,
-  MIDI_LEARN_PRIOR_PATCH = 1,
-  MIDI_LEARN_NEXT_PATCH = 2,
-};
-
-// The whole instance. The request bytes, the MIDI-learn action and the learned controller are shared
-// by the MIDI input and the editor's timer, so they are atomics.
-struct MyPlugin {
-  SynthInstance synth;
-  EditorState editor;
-  char *workerMessage;  // owned
-  PlatformWindow *window;
-  int32_t lastPointerX, lastPointerY;
-  BankWorker bankWorker;
-  PatchSource *patchSource;  // owned
-  uint8_t cancel;
-  uint64_t stateMagic;
-  uint64_t stateVersion;
-  uint16_t patchSlotIndex;  // always 0
-  PatchSlot patch;
-  SynthStatus status;
-  RecentPatch recentPatches[RECENT_PATCH_COUNT];  // newest first
-  uint8_t sustain;
-  uint8_t sostenuto;
-  std::atomic<uint8_t> priorPatchRequest;  // taken by the editor timer with compare-and-swap
-  std::atomic<uint8_t> nextPatchRequest;
-  uint8_t controllerValues[256];
-  std::atomic<uint8_t> midiLearnAction;     // MIDILearnAction
-  std::atomic<uint8_t> learnedController;
-  PatchBrowserState *patchBrowser;  // owned
-};
-
-// Settings the first instance reads, for the whole program.
-struct PluginSettings {
-  // Controller numbers that step to the previous and next patch; changed by MIDI learn.
-  std::atomic<uint8_t> priorPatchController;
-  std::atomic<uint8_t> nextPatchController;
-};
-
-extern PluginSettings pluginSettings;
-
-// The parameter mutex: one for the program; every editor write of a parameter and the render step's
-// copy of the live parameters take it.
+// The parameter mutex: one for the program (created with the first instance); every editor write of a
+// parameter and the render step's copy of the live parameters take it, and it is never held together
+// with another lock.
 extern pthread_mutex_t parameterMutex;
-
-// Sets up a zero-filled MyPlugin in place; main thread, before audio starts.
-void PluginInitialise(MyPlugin *plugin);
-
-// Tears the instance down; true when it was the last one.
-bool PluginDestroy(MyPlugin *plugin);
-
-// The live instances, in the order they were made.
-uint64_t PluginInstanceCount();
-MyPlugin *PluginInstanceAt(uint64_t index);
 
 // Asks for an engine reset at the next block.
 void PluginRequestReset(SynthInstance *instance);
 
-// One MIDI channel message. Callers hold the host mutex.
-void MIDIProcessMessage(MyPlugin *plugin, uint8_t status, uint8_t data1, uint8_t data2);
-
-// Notes. A failed allocation creates nothing and returns null.
-SynthNote *SynthNoteCreate(MyPlugin *plugin, uint64_t key, uint64_t identifier, uint64_t channel, float velocity,
-                           float pitch);
+// Notes. A failed allocation creates nothing and returns null (SynthNoteCreate, which reads the
+// instance's pedals, is instance/plugin.h).
 void SynthNoteRelease(SynthInstance *instance, SynthNote *note);
 uint64_t SynthNotesReleaseAll(SynthInstance *instance);
 void SynthNotesRemoveMatching(SynthInstance *instance, bool (*predicate)(SynthInstance *, SynthNote *, void *),
@@ -146,3 +86,7 @@ uint64_t SynthNotesRemoveFinished(SynthInstance *instance, void (*callback)(Synt
                                   void *user);
 void SynthNoteEventPush(SynthInstance *instance, uint64_t kind, SynthNote *note);
 void SynthNoteFree(SynthNote *note);
+// Appends a zero-filled note with these values to the note list and its created event. Callers that
+// know the instance's sostenuto pedal use SynthNoteCreate.
+SynthNote *SynthNoteAppend(SynthInstance *instance, uint64_t key, uint64_t identifier, uint64_t channel,
+                           float velocity, float pitch, uint8_t beganUnderSostenuto);

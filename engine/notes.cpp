@@ -22,9 +22,8 @@ void SynthNoteFree(SynthNote *note) {
   free(note);
 }
 
-SynthNote *SynthNoteCreate(MyPlugin *plugin, uint64_t key, uint64_t identifier, uint64_t channel, float velocity,
-                           float pitch) {
-  SynthInstance *instance = &plugin->synth;
+SynthNote *SynthNoteAppend(SynthInstance *instance, uint64_t key, uint64_t identifier, uint64_t channel,
+                           float velocity, float pitch, uint8_t beganUnderSostenuto) {
   SynthNote **grown = (SynthNote **)realloc(instance->notes, (instance->noteCount + 1) * sizeof(SynthNote *));
   if (!grown) return nullptr;
   instance->notes = grown;
@@ -35,7 +34,7 @@ SynthNote *SynthNoteCreate(MyPlugin *plugin, uint64_t key, uint64_t identifier, 
   note->channel = channel;
   note->velocity = velocity;
   note->pitch = pitch;
-  note->beganUnderSostenuto = plugin->sostenuto;
+  note->beganUnderSostenuto = beganUnderSostenuto;
   note->tuningOffset = MTSClientTuningOffset(instance, note);
   instance->notes[instance->noteCount++] = note;
   SynthNoteEventPush(instance, NOTE_EVENT_CREATED, note);

@@ -155,7 +155,7 @@ void SampleLoaderThread(void *user) {
   SampleLoader *loader = (SampleLoader *)user;
   SampleZoneSet *job = &loader->job;
   // Zones that the audio thread let go of are freed here, never during a render.
-  SampleDataFree(&loader->retired);
+  for (SampleZoneSet &set : loader->retired) SampleDataFree(&set);
   uint64_t identifier = job->identifier;
   SampleDataFree(job);
   job->identifier = identifier;
@@ -174,4 +174,76 @@ void SampleLoaderThread(void *user) {
   // Reported here rather than at the take-over, so that the audio thread never prints.
   fputs(parsed ? "sample ready\n" : "sample error\n", stdout);
   fflush(stdout);
+}
+
+namespace {
+
+// The loader's thread: one job per post until the stopping post.
+void SampleLoaderWorker(void *user) {
+  SampleLoader *loader = (SampleLoader *)user;
+  for (;;) {
+    while (sem_wait(&loader->wake) != 0) {
+    }
+    if (loader->stopping) return;
+    SampleLoaderThread(loader);
+    pthread_mutex_lock(&loader->finishedMutex);
+    loader->busy.store(0, std::memory_order_release);
+    pthread_cond_broadcast(&loader->finished);
+    pthread_mutex_unlock(&loader->finishedMutex);
+  }
+}
+
+}  // namespace
+
+bool SampleLoaderStart(SampleLoader *loader) {
+  if (loader->running) return true;
+  if (sem_init(&loader->wake, 0, 0) != 0) return false;
+  pthread_mutex_init(&loader->finishedMutex, nullptr);
+  pthread_cond_init(&loader->finished, nullptr);
+  loader->stopping = 0;
+  loader->busy.store(0);
+  loader->posted = 0;
+  if (!ThreadStart(&loader->thread, SampleLoaderWorker, loader)) {
+    pthread_cond_destroy(&loader->finished);
+    pthread_mutex_destroy(&loader->finishedMutex);
+    sem_destroy(&loader->wake);
+    return false;
+  }
+  loader->running = 1;
+  return true;
+}
+
+bool SampleLoaderPost(SampleLoader *loader) {
+  if (!loader->running) return false;
+  loader->busy.store(1, std::memory_order_release);
+  loader->posted = 1;
+  sem_post(&loader->wake);
+  return true;
+}
+
+bool SampleLoaderIdle(SampleLoader *loader) { return loader->busy.load(std::memory_order_acquire) == 0; }
+
+void SampleLoaderWait(SampleLoader *loader) {
+  if (!loader->running) return;
+  pthread_mutex_lock(&loader->finishedMutex);
+  while (loader->busy.load(std::memory_order_acquire)) pthread_cond_wait(&loader->finished, &loader->finishedMutex);
+  pthread_mutex_unlock(&loader->finishedMutex);
+}
+
+void SampleLoaderStop(SampleLoader *loader) {
+  if (loader->running) {
+    SampleLoaderWait(loader);
+    loader->stopping = 1;
+    sem_post(&loader->wake);
+    ThreadJoin(&loader->thread);
+    ThreadFree(&loader->thread);
+    pthread_cond_destroy(&loader->finished);
+    pthread_mutex_destroy(&loader->finishedMutex);
+    sem_destroy(&loader->wake);
+    loader->running = 0;
+  }
+  loader->posted = 0;
+  SampleDataFree(&loader->job);
+  for (SampleZoneSet &set : loader->retired) SampleDataFree(&set);
+  SampleDataFree(&loader->pending);
 }

@@ -7,25 +7,41 @@
 
 namespace {
 
-// Hands zones over to the next loader run, which frees them off the audio thread.
+SampleZoneSet *FreeRetiredSlot(SampleLoader *loader) {
+  for (SampleZoneSet &set : loader->retired) {
+    if (!set.zones) return &set;
+  }
+  return nullptr;
+}
+
+// Hands zones over to the next loader job, which frees them off the audio thread. While a job runs
+// the loader's retired set is its own, so the zones wait in the pending set until it is idle.
 void RetireZones(SampleLoader *loader, SampleZoneSet *zones) {
   if (!zones->zones) {
     *zones = {};
     return;
   }
-  // Only one set waits at a time (a new set is loaded only by a run that frees the waiting one); should
-  // a second come, the older is freed here rather than lost.
-  if (loader->retired.zones) SampleDataFree(&loader->retired);
-  loader->retired = *zones;
+  SampleZoneSet *target = FreeRetiredSlot(loader);
+  if (!SampleLoaderIdle(loader)) target = &loader->pending;
+  // There are more slots than the updates between two jobs can fill; should one be full all the same,
+  // its set is freed here rather than lost.
+  if (!target) target = &loader->retired[0];
+  if (target->zones) SampleDataFree(target);
+  *target = *zones;
   *zones = {};
 }
 
+}  // namespace
+
 SampleLoader *SampleLoaderEnsure(SynthInstance *instance) {
-  if (!instance->sampleLoader) instance->sampleLoader = (SampleLoader *)calloc(1, sizeof(SampleLoader));
+  if (!instance->sampleLoader) {
+    SampleLoader *loader = (SampleLoader *)calloc(1, sizeof(SampleLoader));
+    if (!loader) return nullptr;
+    SampleLoaderStart(loader);  // without its thread every load fails, as the store expects
+    instance->sampleLoader = loader;
+  }
   return instance->sampleLoader;
 }
-
-}  // namespace
 
 uint64_t SampleStoreWantedIdentifier(const SynthInstance *instance) {
   if (instance->status && StatusGet(instance->status->importMarker) == 1) return 1;
@@ -35,8 +51,14 @@ uint64_t SampleStoreWantedIdentifier(const SynthInstance *instance) {
 bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_t wanted, int32_t *status,
                             bool *tookOver) {
   *tookOver = false;
-  Thread *thread = &loader->thread;
-  loader->finishedAtUpdate = ThreadIsStarted(thread) && ThreadTryJoin(thread);
+  bool idle = SampleLoaderIdle(loader);
+  loader->finishedAtUpdate = loader->posted && idle;
+  if (idle && loader->pending.zones) {
+    if (SampleZoneSet *slot = FreeRetiredSlot(loader)) {
+      *slot = loader->pending;
+      loader->pending = {};
+    }
+  }
   bool result = true;
   if (wanted != loaded->identifier) {
     RetireZones(loader, loaded);
@@ -44,17 +66,17 @@ bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_
     if (wanted == 0) {
       *status = SAMPLE_STATUS_NONE;
     } else if (loader->finishedAtUpdate && loader->job.identifier == wanted) {
-      ThreadFree(thread);
+      loader->posted = 0;
       *loaded = loader->job;
       loader->job = {};
       *status = loaded->loaded ? SAMPLE_STATUS_READY : SAMPLE_STATUS_ERROR;
-    } else if (ThreadIsStarted(thread)) {
+    } else if (loader->posted) {
       // A run for another sample is left to finish; its result is discarded below at a later update.
       *status = SAMPLE_STATUS_LOADING;
       result = false;
     } else {
       loader->job.identifier = wanted;
-      if (ThreadStart(thread, SampleLoaderThread, loader)) {
+      if (SampleLoaderPost(loader)) {
         *status = SAMPLE_STATUS_LOADING;
         result = false;
       } else {
@@ -65,8 +87,8 @@ bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_
     }
   }
   // A finished job for another identifier is discarded; its zones go with the retired ones.
-  if (loader->finishedAtUpdate && ThreadIsStarted(thread)) {
-    ThreadFree(thread);
+  if (loader->finishedAtUpdate && loader->posted) {
+    loader->posted = 0;
     RetireZones(loader, &loader->job);
   }
   return result;
@@ -92,17 +114,12 @@ bool SampleStoreUpdate(SynthInstance *instance) {
 void SampleLoaderDestroy(SynthInstance *instance) {
   SampleLoader *loader = instance->sampleLoader;
   if (!loader) return;
-  if (ThreadIsStarted(&loader->thread)) {
-    ThreadJoin(&loader->thread);
-    ThreadFree(&loader->thread);
-  }
-  SampleDataFree(&loader->job);
-  SampleDataFree(&loader->retired);
+  SampleLoaderStop(loader);
   free(loader);
   instance->sampleLoader = nullptr;
 }
 
 void SampleLoaderJoin(SynthInstance *instance) {
   SampleLoader *loader = instance->sampleLoader;
-  if (loader && ThreadIsStarted(&loader->thread)) ThreadJoin(&loader->thread);
+  if (loader && loader->posted) SampleLoaderWait(loader);
 }

@@ -1,10 +1,12 @@
 // The sample store: keeps the render state's zone set in step with the patch's sample reference. At
-// every render it compares the wanted identifier with the loaded one, starts the loader thread when they
-// differ, and at a later render takes the finished job over and publishes the sample status.
+// every render it compares the wanted identifier with the loaded one, hands a job to the loader's
+// thread when they differ, and at a later render takes the finished job over and publishes the sample
+// status.
 //
-// The audio thread never waits, prints or frees sample data here: zones it lets go of are handed to the
-// next loader run (SampleLoader.retired), which frees them on its own thread, and the loader thread
-// prints "sample ready" or "sample error" when it finishes.
+// The audio thread never starts a thread, waits, prints or frees sample data here: the loader's thread
+// is started with the instance (SynthEngineStart, engine/render_step.h), zones the audio thread lets go
+// of are handed to the next job (SampleLoader.retired), which frees them on the loader's thread, and the
+// loader prints "sample ready" or "sample error" when a job finishes.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +30,13 @@ uint64_t SampleStoreWantedIdentifier(const SynthInstance *instance);
 bool SampleStoreUpdateZones(SampleLoader *loader, SampleZoneSet *loaded, uint64_t wanted, int32_t *status,
                             bool *tookOver);
 
+// The instance's loader, made (and its thread started) when absent; null without memory.
+SampleLoader *SampleLoaderEnsure(SynthInstance *instance);
+
 // Stops the loader (joining its thread) and frees it with every zone it holds; the instance's loader
 // pointer becomes null. Not for the audio thread.
 void SampleLoaderDestroy(SynthInstance *instance);
 
-// Waits for a started loader thread to end (the loader keeps its result for the next update). Not for
-// the audio thread.
+// Waits for a handed-over job to finish (the loader keeps its result for the next update). Not for the
+// audio thread.
 void SampleLoaderJoin(SynthInstance *instance);

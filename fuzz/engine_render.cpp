@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "engine/render_step.h"
 #include "fuzz/fuzz_instance.h"
+#include "instance/plugin.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ struct Reader {
 float buffer[2 * 300];
 
 void Render(SynthInstance *instance, uint64_t frames) {
-  memcpy(instance->renderParameters, instance->liveParameters, sizeof instance->renderParameters);
-  if (instance->pendingReset) {
-    instance->reset = 1;
-    instance->pendingReset = 0;
-  }
-  SynthDispatchRender(instance, buffer, frames);
-  instance->noteEventCount = 0;
-  SynthNotesRemoveFinished(instance, nullptr, nullptr);
+  SynthRenderStep(instance, nullptr, buffer, frames);
   for (uint64_t i = 0; i < 2 * frames; i++) {
     if (!(std::fabs(buffer[i]) <= 64.0f)) abort();
   }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Bitmap canvas = {pixels, 64, 48};
     const int32_t scales[] = {100, 150, 300};
     for (int32_t scale : scales) {
-      uiScale = scale;
+      uiState.scale = scale;
       for (int32_t style = 0; style < 3; style++) {
         UIMeasureString(wide, style);
         UIMeasureStringWrapped(wide, 20, style);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
       }
     }
-    uiScale = 100;
+    uiState.scale = 100;
   }
   UIFontClearPack();
   free(pack);

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "engine/instance.h"
+#include "startup/startup.h"
 
 inline MyPlugin *FuzzInstance() {
   static MyPlugin *plugin = [] {

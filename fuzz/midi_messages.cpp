@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "engine/render_step.h"
 #include "fuzz/fuzz_instance.h"
+#include "instance/plugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MyPlugin *plugin = FuzzInstance();
@@ -16,15 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (size_t i = 0; i + 3 <= size; i += 3) {
     MIDIProcessMessage(plugin, data[i], data[i + 1], data[i + 2]);
     if (i % 12 == 9) {
-      SynthDispatchRender(instance, buffer, 1 + data[i] % 97);
-      instance->noteEventCount = 0;
-      SynthNotesRemoveFinished(instance, nullptr, nullptr);
+      SynthRenderStep(instance, nullptr, buffer, 1 + data[i] % 97);
     }
   }
   // Leave no notes behind for the next input.
   SynthNotesReleaseAll(instance);
   SynthNotesRemoveMatching(instance, [](SynthInstance *, SynthNote *, void *) { return true; }, nullptr);
-  SynthDispatchRender(instance, buffer, 0);
-  instance->noteEventCount = 0;
+  SynthRenderStep(instance, nullptr, buffer, 0);
   return 0;
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
 #include "fuzz/fuzz_instance.h"
-#include "runtime/patch.h"
-#include "runtime/patch_recent.h"
+#include "instance/patch.h"
+#include "instance/patch_recent.h"
+#include "instance/plugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MyPlugin *plugin = FuzzInstance();

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "runtime/hash.h"
-#include "runtime/sample_import.h"
+#include "instance/sample_import.h"
 #include "tests/support/wav_builder.h"
 
 namespace {

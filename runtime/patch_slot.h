@@ -1,6 +1,6 @@
 // The records of the current patch that MyPlugin embeds: the patch slot, the recent patches and where
-// the current patch came from. The operations on them are in runtime/patch.h, runtime/patch_recent.h,
-// runtime/patch_name.h and runtime/patch_source.h.
+// the current patch came from. The operations on them are in instance/patch.h, instance/patch_recent.h,
+// instance/patch_name.h and instance/patch_source.h.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,5 @@ struct PatchSlot {
 typedef ByteBuffer RecentPatch;
 
 // Where the current patch came from: a heap block, either the user file's wide path or a factory
-// patch's path in the resource pack (runtime/patch_source.h).
+// patch's path in the resource pack (instance/patch_source.h).
 struct PatchSource;

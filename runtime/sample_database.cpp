@@ -13,12 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-SampleEntry *sampleDatabase;
-uint64_t sampleDatabaseCount;
+SampleDatabase sampleDatabase;
 
 namespace {
 
-uint64_t sampleDatabaseCapacity;
 uint64_t renameIdentifier;  // the sample whose rename prompt is open
 
 const char *const kIndexNotUpdated = "The sample database could not be updated.";
@@ -57,8 +55,8 @@ bool KeyIs(const IniItem *item, const char *key) {
 }
 
 bool NameTaken(const char *name) {
-  for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
-    if (strcmp(sampleDatabase[i].name, name) == 0) return true;
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    if (strcmp(sampleDatabase.entries[i].name, name) == 0) return true;
   }
   return false;
 }
@@ -134,16 +132,16 @@ int SampleDatabaseCompareId(const void *a, const void *b) {
 void SampleDatabaseAddEntry(const char *name, uint64_t identifier, int32_t category, int32_t subcategory,
                             bool factory) {
   if (!name || !name[0]) return;
-  if (sampleDatabaseCount == sampleDatabaseCapacity) {
-    uint64_t capacity = sampleDatabaseCapacity ? sampleDatabaseCapacity * 2 : 64;
-    SampleEntry *grown = (SampleEntry *)realloc(sampleDatabase, capacity * sizeof(SampleEntry));
+  if (sampleDatabase.count == sampleDatabase.capacity) {
+    uint64_t capacity = sampleDatabase.capacity ? sampleDatabase.capacity * 2 : 64;
+    SampleEntry *grown = (SampleEntry *)realloc(sampleDatabase.entries, capacity * sizeof(SampleEntry));
     if (!grown) return;
-    sampleDatabase = grown;
-    sampleDatabaseCapacity = capacity;
+    sampleDatabase.entries = grown;
+    sampleDatabase.capacity = capacity;
   }
   char *copy = strdup(name);
   if (!copy) return;
-  sampleDatabase[sampleDatabaseCount++] = {copy, identifier, category, subcategory, (uint8_t)factory};
+  sampleDatabase.entries[sampleDatabase.count++] = {copy, identifier, category, subcategory, (uint8_t)factory};
 }
 
 void SampleDatabaseParseIndex(char *text, uint64_t length, bool factory) {
@@ -190,14 +188,14 @@ void SampleDatabaseLoad() {
     free(text);
     free(path);
   }
-  if (sampleDatabaseCount) qsort(sampleDatabase, sampleDatabaseCount, sizeof(SampleEntry), SampleDatabaseCompareId);
+  if (sampleDatabase.count) qsort(sampleDatabase.entries, sampleDatabase.count, sizeof(SampleEntry), SampleDatabaseCompareId);
 }
 
 void SampleDatabaseFree() {
-  for (uint64_t i = 0; i < sampleDatabaseCount; i++) free(sampleDatabase[i].name);
-  free(sampleDatabase);
-  sampleDatabase = nullptr;
-  sampleDatabaseCount = sampleDatabaseCapacity = 0;
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) free(sampleDatabase.entries[i].name);
+  free(sampleDatabase.entries);
+  sampleDatabase.entries = nullptr;
+  sampleDatabase.count = sampleDatabase.capacity = 0;
 }
 
 void SampleDatabaseUniqueName(char *destination, size_t capacity, const char *name) {
@@ -216,7 +214,7 @@ void SampleDatabaseUniqueName(char *destination, size_t capacity, const char *na
 const SampleEntry *SampleDatabaseFindById(uint64_t identifier) {
   SampleEntry key = {};
   key.identifier = identifier;
-  return (const SampleEntry *)bsearch(&key, sampleDatabase, sampleDatabaseCount, sizeof(SampleEntry),
+  return (const SampleEntry *)bsearch(&key, sampleDatabase.entries, sampleDatabase.count, sizeof(SampleEntry),
                                       SampleDatabaseCompareId);
 }
 

@@ -31,8 +31,13 @@ struct SampleEntry {
   uint8_t factory;
 };
 
-extern SampleEntry *sampleDatabase;
-extern uint64_t sampleDatabaseCount;
+// The database: every library entry, factory and user, sorted by identifier after a load.
+struct SampleDatabase {
+  SampleEntry *entries;
+  uint64_t count;
+  uint64_t capacity;
+};
+extern SampleDatabase sampleDatabase;
 
 // Reads the factory index and the user index (no message when either is missing) and sorts by identifier.
 void SampleDatabaseLoad();

@@ -136,7 +136,6 @@ bool ASTIsHeapType(const ASTNode *type) {
   }
 }
 
-bool ASTIsIntegerType(const ASTNode *type) { return type && ZeroAccepts(type->kind); }
 
 void ASTPrintType(const ASTNode *type, FILE *stream) {
   if (!type) {

@@ -19,7 +19,6 @@ bool ASTImplicitCast(Tokenizer *parser, ASTNode *context, const ASTNode *target,
 void ASTPrintType(const ASTNode *type, FILE *stream);
 
 bool ASTIsHeapType(const ASTNode *type);  // values are heap references
-bool ASTIsIntegerType(const ASTNode *type);  // int, an inttype or the zero literal
 // The declaration a struct, inttype or handletype type stands for.
 const ASTNode *ASTTypeDeclaration(const ASTNode *type);
 // The function type's result, and its argument declarations.

@@ -329,13 +329,13 @@ void UIDrawBoxScaled(Bitmap *canvas, UIRectangle box, const UIBoxStyle *style, c
                      const void *borderPaint, const UIGradientStop *fillStops, const UIGradientStop *borderStops) {
   UIRectangle pixels = {UIScaled(box.left), UIScaled(box.right), UIScaled(box.top), UIScaled(box.bottom)};
   UIPainter painter = {{0, (int32_t)canvas->width, 0, (int32_t)canvas->height}, canvas->pixels, (int32_t)canvas->width};
-  UIDrawBox(&painter, pixels, style, fillPaint, borderPaint, uiScale / 100.0f, fillStops, borderStops);
+  UIDrawBox(&painter, pixels, style, fillPaint, borderPaint, uiState.scale / 100.0f, fillStops, borderStops);
 }
 
 void UIDrawDefaultPanel(Bitmap *canvas, UIRectangle box) {
   static const UIBoxStyle panel = {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, UI_PAINT_GRADIENT, UI_PAINT_SOLID};
   static const UIGradientSpec ramp = {0, 1, 0, 2, 0};
   UIGradientStop stops[2] = {{UIColourFromABGR(0xFF0C0D0E), 0}, {UIColourFromABGR(0xFF262627), 100}};
-  uint32_t accent = uiAccentColour;
+  uint32_t accent = uiState.accentColour;
   UIDrawBoxScaled(canvas, box, &panel, &ramp, &accent, stops, nullptr);
 }

@@ -23,7 +23,7 @@ bool ClipToCanvas(const Bitmap *canvas, int64_t x, int64_t y, int64_t width, int
   return true;
 }
 
-int32_t Scale(int64_t units) { return (int32_t)(units * uiScale / 100); }
+int32_t Scale(int64_t units) { return (int32_t)(units * uiState.scale / 100); }
 
 // Whole-or-nothing placement of a blit: the pixel position, or false when the image does not fit.
 bool PlaceWhole(const Bitmap *canvas, int64_t px, int64_t py, uint32_t width, uint32_t height) {
@@ -33,7 +33,7 @@ bool PlaceWhole(const Bitmap *canvas, int64_t px, int64_t py, uint32_t width, ui
 // Position in units for the blits that allow a position just left of or above the canvas (x * S from
 // -99 up truncates to pixel 0).
 bool ScaledPosition(int32_t x, int32_t y, int64_t *px, int64_t *py) {
-  if ((int64_t)x * uiScale < -99 || (int64_t)y * uiScale < -99) return false;
+  if ((int64_t)x * uiState.scale < -99 || (int64_t)y * uiState.scale < -99) return false;
   *px = Scale(x);
   *py = Scale(y);
   return true;
@@ -159,7 +159,7 @@ void UIDrawOutline(Bitmap *canvas, int32_t x, int32_t y, int32_t width, int32_t 
 }
 
 void UIDrawShadow(Bitmap *canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
-  uint32_t colour = uiPalette[PAL_POPUP_SHADOW];
+  uint32_t colour = uiState.palette[PAL_POPUP_SHADOW];
   UIDrawBlock(canvas, Scale((int64_t)x + width), Scale((int64_t)y + 3), Scale(3), Scale(height), colour);
   UIDrawBlock(canvas, Scale((int64_t)x + 3), Scale((int64_t)y + height), Scale((int64_t)width - 3), Scale(3), colour);
 }
@@ -169,7 +169,7 @@ void UIDrawHatch(Bitmap *canvas, int32_t x, int32_t y, int32_t width, int32_t he
   int32_t pw = Scale((int64_t)width - 4), ph = Scale((int64_t)height - 4);
   PixelArea area;
   if (pw < 1 || ph < 1 || !ClipToCanvas(canvas, px, py, pw, ph, &area)) return;
-  uint32_t colour = uiPalette[PAL_PREVIEW_BACKGROUND_DISABLED];
+  uint32_t colour = uiState.palette[PAL_PREVIEW_BACKGROUND_DISABLED];
   for (int32_t row = area.top; row < area.bottom; row++) {
     uint32_t *line = canvas->pixels + (uint64_t)row * canvas->width;
     // The first column on this row whose (column + row) is a multiple of 4.
@@ -180,15 +180,15 @@ void UIDrawHatch(Bitmap *canvas, int32_t x, int32_t y, int32_t width, int32_t he
 }
 
 void UIDrawDitheredPanel(Bitmap *canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
-  UIDrawBlockScaled(canvas, x, y, width, height, uiPalette[PAL_PREVIEW_BACKGROUND_NORMAL]);
+  UIDrawBlockScaled(canvas, x, y, width, height, uiState.palette[PAL_PREVIEW_BACKGROUND_NORMAL]);
   int64_t px = Scale(x), py = Scale(y), pw = Scale(width), ph = Scale(height);
   if (px < 0 || py < 0 || px + pw > canvas->width || py + ph > canvas->height) return;
-  if (uiHighContrast) {
+  if (uiState.highContrast) {
     UIDrawBorderScaled(canvas, x, y, width, height, 0xFFFFFFFF, 1);
     return;
   }
   if (pw < 1 || ph < 1) return;
-  uint32_t grid = uiPalette[PAL_PREVIEW_BACKGROUND_GRID];
+  uint32_t grid = uiState.palette[PAL_PREVIEW_BACKGROUND_GRID];
   for (int64_t row = py; row < py + ph; row += 2) {
     for (int64_t column = px; column < px + pw; column += 2) canvas->pixels[row * canvas->width + column] = grid;
   }
@@ -244,9 +244,9 @@ void UIDrawBitmapFrame(Bitmap *canvas, const Bitmap *image, int32_t x, int32_t y
                        int32_t frameHeight, int32_t sourceX, int32_t sourceY) {
   int64_t px, py;
   if (!ScaledPosition(x, y, &px, &py) || !image->width || !image->height) return;
-  int64_t firstRow = ((int64_t)frameHeight * uiScale * frameIndex + 50) / 100 + (int64_t)sourceY * uiScale / 100;
-  int64_t firstColumn = (int64_t)sourceX * uiScale / 100;
-  int64_t rows = (int64_t)frameHeight * uiScale / 100;
+  int64_t firstRow = ((int64_t)frameHeight * uiState.scale * frameIndex + 50) / 100 + (int64_t)sourceY * uiState.scale / 100;
+  int64_t firstColumn = (int64_t)sourceX * uiState.scale / 100;
+  int64_t rows = (int64_t)frameHeight * uiState.scale / 100;
   // A frame index or source position outside the strip draws nothing rather than reading outside it.
   if (firstRow < 0 || firstColumn < 0 || firstRow >= image->height || firstColumn >= image->width || rows <= 0) return;
   if (rows > image->height - firstRow) rows = image->height - firstRow;

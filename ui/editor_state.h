@@ -10,6 +10,7 @@
 #include "ui/element.h"
 
 struct MyPlugin;
+struct SynthInstance;
 
 // One of the 32 areas of the definition's "preview_configuration" lines.
 struct PreviewConfiguration {
@@ -76,11 +77,15 @@ struct EditorState {
   int32_t scrollGrabOffset;  // units
   WideChar *backgroundJobText;
 
-  // The UI definition text that sections are parsed from (read in place, not owned), and the
-  // instance that holds this record (handed to the editor hook).
+  // The UI definition text that sections are parsed from (read in place, not owned).
   const char *definition;
   uint64_t definitionLength;
+  // The instance that holds this record (handed to the editor hook), its engine record (handed to
+  // element handlers) and its live parameter values (read for visibility and enabling); set by the
+  // layer that makes the instance (ui/binding.h).
   MyPlugin *ui;
+  SynthInstance *synth;
+  float *parameters;
 };
 
 // Makes the three root elements with their child lists; false (and nothing made) without memory.

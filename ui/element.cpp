@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -84,11 +84,11 @@ UIElementList *UIElementChildList(UIElement *element) {
   return element->children;
 }
 
-bool UIElementIsVisible(SynthInstance *synth, EditorState *editor, UIElement *element) {
+bool UIElementIsVisible(SynthInstance *, EditorState *editor, UIElement *element) {
   if (element->page != 255 && element->page != editor->currentPage) return false;
-  if (element->matchParameter > 0 && element->matchParameter < PARAMETER_COUNT) {
+  if (element->matchParameter > 0 && element->matchParameter < uiState.binding.parameterCount && editor->parameters) {
     // An exact comparison: a NaN never matches.
-    if (!(synth->liveParameters[element->matchParameter] == element->matchValue)) return false;
+    if (!(editor->parameters[element->matchParameter] == element->matchValue)) return false;
   }
   return (editor->tabSelection & element->tabMask) == element->tabMask;
 }
@@ -119,7 +119,7 @@ UIElement *UIGetHoveredElement(EditorState *editor) {
 bool UIIsElementHovered(EditorState *editor, UIElement *element) { return UIGetHoveredElement(editor) == element; }
 
 int32_t UIUnitsFromPixels(int32_t pixels) {
-  int32_t scale = uiScale > 0 ? uiScale : 100;
+  int32_t scale = uiState.scale > 0 ? uiState.scale : 100;
   return (int32_t)((int64_t)pixels * 100 / scale);
 }
 
@@ -231,7 +231,7 @@ void UIElementDestroyChildren(UIElementList *list, EditorState *editor) {
     }
     ForgetElement(editor, element);
     if (element->handler) {
-      element->handler(editor && editor->ui ? &editor->ui->synth : nullptr, editor, editor ? editor->ui : nullptr,
+      element->handler(editor ? editor->synth : nullptr, editor, editor ? editor->ui : nullptr,
                        element, UI_MSG_DESTROY, nullptr);
     }
     element->flags |= UI_ELEMENT_DESTROYED;

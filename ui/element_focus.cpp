@@ -1,9 +1,9 @@
 // Keyboard focus: Tab and F6 traversal in document order, and the keys sent to the focused element
 // (ui/element.h).
-#include "engine/instance.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -92,15 +92,15 @@ bool Reachable(SynthInstance *synth, EditorState *editor, UIElement *element) {
 }
 
 bool StopsTraversal(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIElement *element, bool groups) {
-  if (groups) return element->handler == WidgetHighContrastGroupMessage;
+  if (groups) return element->handler && element->handler == UIBindingKindHandler("hc_group");
   int32_t role = 0;
   UIElementSend(synth, editor, ui, element, UI_MSG_ROLE, &role);
   return role >= UI_ROLE_DIAL && role <= UI_ROLE_LINK;
 }
 
 void MoveFocus(MyPlugin *ui, bool forward, bool groups) {
-  EditorState *editor = &ui->editor;
-  SynthInstance *synth = &ui->synth;
+  EditorState *editor = uiState.binding.editorOf(ui);
+  SynthInstance *synth = editor->synth;
   UIElement *start = editor->focused;
   // A focus inside a hidden subtree would never be met again: the walk then starts as with no focus.
   if (start && !Reachable(synth, editor, start)) start = nullptr;
@@ -134,7 +134,8 @@ void UIFocusSetElement(EditorState *editor, UIElement *element) {
 }
 
 void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
-  EditorState *editor = &ui->editor;
+  if (!ui || !uiState.binding.editorOf) return;
+  EditorState *editor = uiState.binding.editorOf(ui);
   switch (command) {
     case UI_MSG_FOCUS_NEXT: MoveFocus(ui, true, false); break;
     case UI_MSG_FOCUS_PREVIOUS: MoveFocus(ui, false, false); break;
@@ -144,9 +145,11 @@ void UIHandleKeyCommand(MyPlugin *ui, int32_t command) {
     case UI_MSG_KEY_UP:
     case UI_MSG_STEP_UP:
     case UI_MSG_STEP_DOWN:
-      if (editor->focused) UIElementSend(&ui->synth, editor, ui, editor->focused, command, nullptr);
+      if (editor->focused) UIElementSend(editor->synth, editor, ui, editor->focused, command, nullptr);
       break;
-    case UI_MSG_ESCAPE: EditorShowPopup(editor, 0); break;
+    case UI_MSG_ESCAPE:
+      if (uiState.binding.showPopup) uiState.binding.showPopup(editor, 0);
+      break;
     default: break;
   }
 }

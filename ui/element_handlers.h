@@ -1,9 +1,8 @@
 // Message handlers of element kinds, by the name the UI definition's kinds map to, and the few kinds
 // the toolkit draws itself: static areas, code-built text buttons and labels, and scroll bars.
 //
-// The parameter widgets, pickers and buttons of the synthesizer editor are named here so that the
-// definition reader can give each kind its handler; until the editor provides them (see
-// ui/widget_pending.cpp) each behaves as a static area.
+// The synthesizer editor's own kinds, its hook and its popups reach the toolkit through its binding
+// (ui/binding.h); the commands the toolkit sends the hook are named here.
 #pragma once
 
 #include <cstdint>
@@ -21,31 +20,6 @@ UI_HANDLER(WidgetTextButtonMessage);
 UI_HANDLER(WidgetTextLabelMessage);
 UI_HANDLER(WidgetScrollBarMessage);
 
-// The editor's kinds.
-UI_HANDLER(WidgetDialMessage);
-UI_HANDLER(WidgetToggleMessage);
-UI_HANDLER(WidgetXYPadMessage);
-UI_HANDLER(WidgetHighContrastGroupMessage);
-UI_HANDLER(WidgetHighContrastLabelMessage);
-UI_HANDLER(WidgetHighContrastTitleMessage);
-UI_HANDLER(WidgetPolyphonyMessage);
-UI_HANDLER(WidgetInfoTextMessage);
-UI_HANDLER(WidgetResizePadMessage);
-UI_HANDLER(WidgetCopyButtonMessage);
-UI_HANDLER(WidgetHelpButtonMessage);
-UI_HANDLER(WidgetSettingsButtonMessage);
-UI_HANDLER(WidgetBypassFXButtonMessage);
-UI_HANDLER(WidgetBypassSequencerButtonMessage);
-UI_HANDLER(WidgetPatchMenuButtonMessage);
-UI_HANDLER(WidgetPreviousPatchButtonMessage);
-UI_HANDLER(WidgetNextPatchButtonMessage);
-UI_HANDLER(WidgetPitchBendButtonMessage);
-UI_HANDLER(WidgetClosePopupButtonMessage);
-UI_HANDLER(WidgetClosePopupButton2Message);
-UI_HANDLER(WidgetWebsiteLinkMessage);
-UI_HANDLER(WidgetChatLinkMessage);
-UI_HANDLER(WidgetModulationDestinationPickerMessage);
-
 // The record of the editor hook's '(' command: the element being made from a definition line.
 struct UIElementCreation {
   UIElement *element;
@@ -55,12 +29,13 @@ struct UIElementCreation {
   UIStringStorage *strings;  // the target list's string storage
 };
 
-// The synthesizer editor's hook: '(' gives a kind the toolkit does not know its handler (1) or
-// refuses it (0).
-int32_t EditorHook(float *liveParameters, EditorState *editor, MyPlugin *ui, char command, int32_t parameter,
-                   void *record);
-// Opens the popup with that id, or closes the open one for id 0.
-void EditorShowPopup(EditorState *editor, int32_t popupId);
+// The editor hook's commands: make the element of a kind the toolkit does not know (the record is a
+// UIElementCreation; 1 when the kind got its handler, 0 refuses it), paint the main page's pictures
+// (the parameter is the partial-paint flag), paint the value tooltip of an element (its parameter, the
+// element).
+constexpr char EDITOR_HOOK_MAKE_ELEMENT = '(';
+constexpr char EDITOR_HOOK_MAIN_PICTURES = '!';
+constexpr char EDITOR_HOOK_VALUE_TOOLTIP = '"';
 
 // Text buttons call `function` with a context {ui, element, 0, editor, synth, argument} when activated.
 typedef void (*UITextButtonFunction)(MenuContext context);

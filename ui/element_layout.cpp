@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
-#include "engine/parameters.h"
 #include "runtime/text_escape.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 #include "ui/element_handlers.h"
 #include "ui/palette.h"
 #include "ui/ui_definition.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -19,33 +18,9 @@ struct KindHandler {
   UIMessageHandler handler;
 };
 
+// The toolkit's own kinds; the editor's come from the binding (ui/binding.h).
 const KindHandler kKindHandlers[] = {
-    {"dial", WidgetDialMessage},
-    {"slider", WidgetDialMessage},
-    {"toggle", WidgetToggleMessage},
-    {"radio", WidgetToggleMessage},
-    {"xy_pad", WidgetXYPadMessage},
     {"null", UIElementStaticMessage},
-    {"hc_group", WidgetHighContrastGroupMessage},
-    {"hc_label", WidgetHighContrastLabelMessage},
-    {"hc_title", WidgetHighContrastTitleMessage},
-    {"polyphony", WidgetPolyphonyMessage},
-    {"info_text", WidgetInfoTextMessage},
-    {"resize_pad", WidgetResizePadMessage},
-    {"button_copy", WidgetCopyButtonMessage},
-    {"button_help", WidgetHelpButtonMessage},
-    {"button_settings", WidgetSettingsButtonMessage},
-    {"button_bypass_fx", WidgetBypassFXButtonMessage},
-    {"button_bypass_seq", WidgetBypassSequencerButtonMessage},
-    {"button_patch_menu", WidgetPatchMenuButtonMessage},
-    {"button_previous_patch", WidgetPreviousPatchButtonMessage},
-    {"button_next_patch", WidgetNextPatchButtonMessage},
-    {"button_pitch_bend", WidgetPitchBendButtonMessage},
-    {"button_close_popup", WidgetClosePopupButtonMessage},
-    {"button_close_popup_2", WidgetClosePopupButton2Message},
-    {"link_audio_website", WidgetWebsiteLinkMessage},
-    {"link_audio_discord", WidgetChatLinkMessage},
-    {"pick_modulation_destination", WidgetModulationDestinationPickerMessage},
 };
 
 bool KindIs(const char *kind, uint64_t length, const char *name) {
@@ -56,9 +31,8 @@ bool IsFlag(const UIToken &value) { return value.type == UI_TOKEN_END; }
 
 // The index of the parameter with exactly this long name, or -1 (reported).
 int32_t ParameterFind(const UIToken &name) {
-  for (int32_t i = 0; i < PARAMETER_COUNT; i++) {
-    if (UITokenEquals(&name, parameterTable[i].name)) return i;
-  }
+  int32_t found = uiState.binding.parameterFind && name.text ? uiState.binding.parameterFind(name.text, name.length) : -1;
+  if (found >= 0) return found;
   TextPrintEscaped(stderr, "Error: param '%.*s' not found.\n", (int)name.length, name.text ? name.text : "");
   return -1;
 }
@@ -87,7 +61,7 @@ void ReadPreviewConfiguration(EditorState *editor, const UITokenList *pairs) {
     else if (UITokenEquals(&key, "color")) {
       area.colour = nullptr;
       for (uint32_t p = 0; p < PAL_COUNT; p++) {
-        if (UITokenEquals(&value, uiPaletteNames[p])) area.colour = &uiPalette[p];
+        if (UITokenEquals(&value, uiPaletteNames[p])) area.colour = &uiState.palette[p];
       }
     }
   }
@@ -96,7 +70,7 @@ void ReadPreviewConfiguration(EditorState *editor, const UITokenList *pairs) {
 
 void ApplyPair(UIElement *element, UIElementList *target, const UIToken &key, const UIToken &value) {
   if (IsFlag(value)) {
-    bool dial = element->handler == WidgetDialMessage;
+    bool dial = element->handler && element->handler == UIBindingKindHandler("dial");
     if (UITokenEquals(&key, "tiny")) {
       if (dial) element->value = 3.0f;
     } else if (UITokenEquals(&key, "small")) {
@@ -162,13 +136,19 @@ void UILayoutAddElement(EditorState *editor, const char *section, const char *ki
   for (const KindHandler &row : kKindHandlers) {
     if (KindIs(kind, kindLength, row.kind)) element.handler = row.handler;
   }
+  const UIBinding &binding = uiState.binding;
+  for (uint64_t i = 0; i < binding.editorKindCount; i++) {
+    if (KindIs(kind, kindLength, binding.editorKinds[i].kind)) element.handler = binding.editorKinds[i].handler;
+  }
   if (KindIs(kind, kindLength, "dial")) element.value = 1.0f;
   else if (KindIs(kind, kindLength, "slider")) element.value = 4.0f;
   else if (KindIs(kind, kindLength, "radio")) element.flags |= UI_ELEMENT_RADIO;
   if (!element.handler) {
     UIElementCreation creation{&element, kind, kindLength, pairs, &target->strings};
-    float *live = editor->ui ? editor->ui->synth.liveParameters : nullptr;
-    if (!EditorHook(live, editor, editor->ui, '(', -1, &creation) || !element.handler) return;
+    if (!binding.hook || !binding.hook(editor->parameters, editor, editor->ui, EDITOR_HOOK_MAKE_ELEMENT, -1, &creation) ||
+        !element.handler) {
+      return;
+    }
   }
   for (uint64_t i = 0; i + 1 < pairs->count; i += 2) ApplyPair(&element, target, pairs->tokens[i], pairs->tokens[i + 1]);
   UIElementListAppend(target, &element);

@@ -1,7 +1,5 @@
 // The painting passes over an element list: normal paint with the focus ring, the modulation
 // assignment view and the drop-target hints (ui/element.h).
-#include "engine/instance.h"
-#include "engine/parameters.h"
 #include "host/platform.h"
 #include "ui/canvas.h"
 #include "ui/editor_state.h"
@@ -9,17 +7,18 @@
 #include "ui/element_handlers.h"
 #include "ui/palette.h"
 #include "ui/text.h"
+#include "ui/ui_state.h"
 
 namespace {
 
 constexpr uint32_t kFocusRingColour = 0xFF0033FF;  // 0xAABBGGRR
 constexpr int32_t kFocusRingThickness = 3;
 
-uint8_t DisabledByParameter(SynthInstance *synth, const UIElement *element) {
-  if (element->parameter < 0 || element->parameter >= PARAMETER_COUNT) return 0;
-  int32_t enabling = parameterTable[element->parameter].enablingSwitch;
-  if (enabling <= 0 || enabling >= PARAMETER_COUNT) return 0;
-  return synth->liveParameters[enabling] < 0.5f ? 1 : 0;
+uint8_t DisabledByParameter(const EditorState *editor, const UIElement *element) {
+  if (element->parameter < 0 || element->parameter >= uiState.binding.parameterCount || !editor->parameters) return 0;
+  int32_t enabling = uiState.binding.parameterEnablingSwitch(element->parameter);
+  if (enabling <= 0 || enabling >= uiState.binding.parameterCount) return 0;
+  return editor->parameters[enabling] < 0.5f ? 1 : 0;
 }
 
 bool ListHolds(const UIElementList *list, const UIElement *element) {
@@ -37,8 +36,10 @@ void UIDrawElements(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIE
   for (uint64_t i = 0; i < list->count; i++) {
     UIElement *element = list->items[i];
     if (!element || !UIElementIsVisible(synth, editor, element)) continue;
-    if (polyphonyOnly && (element->handler != WidgetPolyphonyMessage || editor->popup)) continue;
-    element->disabled = DisabledByParameter(synth, element);
+    if (polyphonyOnly && (!element->handler || element->handler != UIBindingKindHandler("polyphony") || editor->popup)) {
+      continue;
+    }
+    element->disabled = DisabledByParameter(editor, element);
     uint8_t mode = 0;
     UIElementSend(synth, editor, ui, element, UI_MSG_PAINT, &mode);
     // The handler may have emptied the list it stands in.
@@ -57,14 +58,14 @@ void UIDrawClickTargets(SynthInstance *synth, EditorState *editor, MyPlugin *ui,
   for (uint64_t i = 0; i < list->count; i++) {
     UIElement *element = list->items[i];
     if (!element || !UIElementIsVisible(synth, editor, element)) continue;
-    bool modulatable = element->parameter >= 0 && element->parameter < PARAMETER_COUNT &&
-                       parameterTable[element->parameter].modulatable && !element->disabled;
+    bool modulatable = element->parameter >= 0 && element->parameter < uiState.binding.parameterCount &&
+                       uiState.binding.parameterModulatable(element->parameter) && !element->disabled;
     if ((element->flags & UI_ELEMENT_ALLOW_IN_MOD_ASSIGN) || modulatable) {
       uint8_t mode = 1;
       UIElementSend(synth, editor, ui, element, UI_MSG_PAINT, &mode);
     } else if (element->parameter >= 0 && element->parameter == editor->pickerParameter) {
       UIDrawString(&editor->canvas, "Click target...", element->x + element->width / 2 - 50, element->y, 100,
-                   element->height, uiPalette[PAL_TXT_DEFAULT], UI_ALIGN_CENTRE, 0, nullptr);
+                   element->height, uiState.palette[PAL_TXT_DEFAULT], UI_ALIGN_CENTRE, 0, nullptr);
     }
     if (i < list->count && list->items[i] == element) UIDrawClickTargets(synth, editor, ui, element->children);
   }
@@ -81,9 +82,9 @@ void UIDrawDropTargetHints(SynthInstance *synth, EditorState *editor, MyPlugin *
     UIElementSend(synth, editor, ui, element, UI_MSG_DROP_QUERY, &info);
     if (info.result && i < list->count && list->items[i] == element) {
       UIDrawBlockScaled(&editor->canvas, element->x - 3, element->y - 3, element->width + 6, element->height + 6,
-                        uiPalette[PAL_TARGET_HINT_BORDER]);
+                        uiState.palette[PAL_TARGET_HINT_BORDER]);
       UIDrawBlockScaled(&editor->canvas, element->x, element->y, element->width, element->height,
-                        uiPalette[PAL_TARGET_HINT_FILL]);
+                        uiState.palette[PAL_TARGET_HINT_FILL]);
       uint8_t mode = 0;
       UIElementSend(synth, editor, ui, element, UI_MSG_PAINT, &mode);
     }

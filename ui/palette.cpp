@@ -1,10 +1,6 @@
 // The built-in palette and the process-wide look state (see ui/palette.h).
 #include "ui/palette.h"
 
-int32_t uiScale = 100;
-uint8_t uiHighContrast = 0;
-uint32_t uiAccentColour = 0;
-uint32_t uiPalette[PAL_COUNT];
 
 const uint32_t uiPaletteDefaults[PAL_COUNT] = {
     0x4FCAC9C9,  // PAL_SEQ_STYLE_DIAGRAM_DISABLED
@@ -177,6 +173,6 @@ const char *const uiPaletteNames[PAL_COUNT] = {
 };
 
 void PaletteSetDefaults() {
-  for (uint32_t i = 0; i < PAL_COUNT; i++) uiPalette[i] = UIColourFromABGR(uiPaletteDefaults[i]);
-  uiAccentColour = uiPalette[PAL_ACCENT_COLOR];
+  for (uint32_t i = 0; i < PAL_COUNT; i++) uiState.palette[i] = UIColourFromABGR(uiPaletteDefaults[i]);
+  uiState.accentColour = uiState.palette[PAL_ACCENT_COLOR];
 }

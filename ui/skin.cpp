@@ -1,4 +1,4 @@
-// Skin pictures, their choice by skin and scale, decoding, caching and custom skins (ui/skin.h).
+// Skin pictures: their choice by skin and scale, decoding, caching and custom skins (ui/skin.h).
 #include "ui/skin.h"
 
 #include <cmath>
@@ -9,22 +9,15 @@
 #include "host/platform.h"
 #include "runtime/factory_files.h"
 #include "runtime/file.h"
-#include "runtime/ini.h"
 #include "runtime/settings.h"
 #include "ui/palette.h"
 #include "ui/png.h"
 #include "ui/vector_document.h"
 
-int32_t uiScaleOverride = 0;
-int32_t uiSkin = SKIN_CLASSIC;
-int32_t uiRefreshMilliseconds = 50;
-int32_t uiDesignWidth = 1104, uiDesignHeight = 696;
 SkinImageTable skinImageTable = {};
 
 namespace {
 
-constexpr int32_t kMinimumScale = 100, kMaximumScale = 300;
-constexpr int32_t kMinimumRefresh = 1, kMaximumRefresh = 1000;
 constexpr int32_t kNameCells = 32;
 constexpr uint32_t kMaximumRescaledSide = 16384;
 
@@ -141,8 +134,6 @@ void EmptyCaches() {
   }
 }
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
-
 void *Allocate(uint64_t size) { return malloc(size); }
 
 // The declared size of a PNG, or false when the bytes are not one.
@@ -221,67 +212,18 @@ SkinImage *SkinImageStripFrame(uint32_t strip, int32_t frame) {
   return nullptr;
 }
 
-void UISettingsRead() {
-  int32_t refresh = SettingsGetInteger(kSettingUIRefresh);
-  int32_t scale = SettingsGetInteger(kSettingUIScale);
-  int32_t skin = SettingsGetInteger(kSettingUISkin);
-  // Clamped here, before any size is computed from them: a stored 100000 % would make a window of
-  // gigabytes, a negative refresh a timer that never fires.
-  uiRefreshMilliseconds = refresh ? Clamp(refresh, kMinimumRefresh, kMaximumRefresh) : 50;
-  uiScale = scale ? Clamp(scale, kMinimumScale, kMaximumScale) : 100;
-  uiSkin = skin ? skin : SKIN_CLASSIC;
-#if defined(__APPLE__)
-  uiScale = 100;
-  uiScaleOverride = 100;
-#else
-  uiScaleOverride = 0;
-#endif
-}
-
-void PaletteApplyIni(const char *text, uint64_t length) {
-  char *copy = static_cast<char *>(malloc(length + 1));
-  if (!copy) return;
-  if (length) memcpy(copy, text, length);
-  copy[length] = 0;
-  IniItem item{};
-  item.cursor = copy;
-  item.remaining = length;
-  while (INIParse(&item)) {
-    if (item.sectionLength || !item.keyLength || !item.valueLength) continue;
-    for (uint32_t i = 0; i < PAL_COUNT; i++) {
-      if (strcmp(item.key, uiPaletteNames[i]) != 0) continue;
-      uint32_t value = (uint32_t)strtoull(item.value, nullptr, 0);
-      uiPalette[i] = UIColourFromABGR(value);
-    }
-  }
-  free(copy);
-}
-
-void PaletteLoad() {
+void SkinImagesResetForSkin() {
   Prepare();
   EmptyCaches();
   for (SkinImage &image : skinImages) image.grey = 0;
   ApplyDesignSizes();
-  uiDesignWidth = skinImages[SKIN_PageMain].width;
-  uiDesignHeight = skinImages[SKIN_PageMain].height;
-  if (uiSkin == SKIN_GRAY) {
+  uiState.designWidth = skinImages[SKIN_PageMain].width;
+  uiState.designHeight = skinImages[SKIN_PageMain].height;
+  if (uiState.skin == SKIN_GRAY) {
     skinImages[SKIN_PageMain].grey = 1;
     skinImages[SKIN_PageEffects].grey = 1;
   }
-  uiHighContrast = uiSkin == SKIN_HIGH_CONTRAST;
   skinImages[SKIN_CheckboxOn].yOffset = -1;
-  PaletteSetDefaults();
-  if (uiSkin == SKIN_CUSTOM) {
-    if (WideChar *folder = SettingsGetString(kSettingCustomSkin, 16)) {
-      WideStringAppend(folder, U"/palette.ini");
-      uint64_t size = 0;
-      uint8_t *text = FileReadAll(nullptr, folder, kCustomSkinFileCap + 1, nullptr, &size);
-      if (text) PaletteApplyIni(reinterpret_cast<const char *>(text), size);
-      free(text);
-      free(folder);
-    }
-  }
-  uiAccentColour = uiPalette[PAL_ACCENT_COLOR];
 }
 
 void SkinImagesFree() {
@@ -295,7 +237,7 @@ const SkinImageRow *SkinImageChooseRow(uint32_t image, int32_t scale) {
   for (uint32_t i = 0; i < table.rowCount; i++) {
     const SkinImageRow &row = table.rows[i];
     if (row.image != image || row.minimumScale > scale) continue;
-    bool fits = row.skin == -1 || row.skin == uiSkin || (row.skin == SKIN_CLASSIC && uiSkin >= kSkinServesHighIds);
+    bool fits = row.skin == -1 || row.skin == uiState.skin || (row.skin == SKIN_CLASSIC && uiState.skin >= kSkinServesHighIds);
     if (fits && (!chosen || row.resolution > chosen->resolution)) chosen = &row;
   }
   return chosen;
@@ -362,14 +304,14 @@ void ImageRescale(Bitmap *bitmap, int32_t from, int32_t to) {
 }
 
 bool SkinImageLoad(SkinBitmapEntry *out, SkinImage *image) {
-  *out = SkinBitmapEntry{nullptr, 0, 0, uiScale};
-  const SkinImageRow *row = SkinImageChooseRow((uint32_t)(image - skinImages), uiScale);
+  *out = SkinBitmapEntry{nullptr, 0, 0, uiState.scale};
+  const SkinImageRow *row = SkinImageChooseRow((uint32_t)(image - skinImages), uiState.scale);
   if (!row) return false;
   const SkinImageTable &table = Table();
   const uint8_t *bytes = row->end > row->start ? table.bytes(row->start) : nullptr;
   uint64_t length = bytes ? row->end - row->start : 0;
   Bitmap bitmap{};
-  bool custom = uiSkin == SKIN_CUSTOM && LoadCustom(&bitmap, image, *row, bytes);
+  bool custom = uiState.skin == SKIN_CUSTOM && LoadCustom(&bitmap, image, *row, bytes);
   if (!custom && !SkinImageDecode(&bitmap, bytes, length, true)) bitmap = Bitmap{};
 #if defined(__APPLE__)
   for (uint64_t i = 0; bitmap.pixels && i < (uint64_t)bitmap.width * bitmap.height; i++) {
@@ -377,13 +319,13 @@ bool SkinImageLoad(SkinBitmapEntry *out, SkinImage *image) {
     bitmap.pixels[i] = (p & 0xFF00FF00) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
   }
 #endif
-  ImageRescale(&bitmap, row->resolution, uiScale);
+  ImageRescale(&bitmap, row->resolution, uiState.scale);
   if (bitmap.pixels && !RememberPixels(bitmap.pixels)) {
     free(bitmap.pixels);
     bitmap = Bitmap{};
   }
   if (image->grey && bitmap.pixels) MakeGrey(&bitmap);
-  *out = SkinBitmapEntry{bitmap.pixels, bitmap.width, bitmap.height, uiScale};
+  *out = SkinBitmapEntry{bitmap.pixels, bitmap.width, bitmap.height, uiState.scale};
   CacheAppend(image, *out);
   return true;
 }
@@ -391,17 +333,9 @@ bool SkinImageLoad(SkinBitmapEntry *out, SkinImage *image) {
 Bitmap UIImageGetForScale(SkinImage *image) {
   for (uint64_t i = 0; i < image->cache.count; i++) {
     const SkinBitmapEntry &entry = image->cache.items[i];
-    if (entry.scale == uiScale) return Bitmap{entry.pixels, entry.width, entry.height};
+    if (entry.scale == uiState.scale) return Bitmap{entry.pixels, entry.width, entry.height};
   }
   SkinBitmapEntry entry;
   if (!SkinImageLoad(&entry, image)) return Bitmap{};
   return Bitmap{entry.pixels, entry.width, entry.height};
-}
-
-double UIGetRefreshInterval() { return uiRefreshMilliseconds / 1000.0; }
-
-void UIGetWindowSize(SynthInstance *, uint32_t *width, uint32_t *height) {
-  uint32_t scale = (uint32_t)(uiScaleOverride ? uiScaleOverride : uiScale);
-  *width = scale * (uint32_t)uiDesignWidth / 100;
-  *height = scale * (uint32_t)uiDesignHeight / 100;
 }

@@ -1,6 +1,7 @@
 // Skins: the pictures the editor draws, the choice of a stored version by skin and UI scale, their
-// decoding and caching, grey pictures, custom skin folders with their "palette.ini", and the
-// process-wide scale, skin and refresh settings. UI thread only; no locks.
+// decoding and caching, grey pictures and custom skin folders (their "palette.ini" is read by
+// PaletteLoad, ui/palette.h; the scale, skin and refresh settings are ui/ui_settings.h). UI thread only;
+// no locks.
 //
 // Every picture is a SkinImage (879 of them, by name); the pack's image table holds the stored
 // versions, rows of {picture, bytes in the pack, minimum scale, resolution, skin}. A version's bytes
@@ -19,6 +20,7 @@
 
 #include "runtime/wide_string.h"
 #include "ui/bitmap.h"
+#include "ui/ui_state.h"
 
 struct MyPlugin;
 struct SynthInstance;
@@ -127,26 +129,9 @@ constexpr int32_t kSkinServesHighIds = 0xFFF0;  // skin-1 rows also serve ids fr
 constexpr uint64_t kCustomSkinFileCap = 4000000;
 constexpr uint64_t kCustomSkinMaximumPixels = 16777216;
 
-// Process-wide state besides the scale and palette of ui/palette.h.
-extern int32_t uiScaleOverride;  // O: 0 for none
-extern int32_t uiSkin;
-extern int32_t uiRefreshMilliseconds;
-extern int32_t uiDesignWidth, uiDesignHeight;
-
 SkinImage *SkinImageGet(uint32_t index);
 // Frame `frame` of a strip (the first frame of dial strips is 10, of slider strips 0); null outside it.
 SkinImage *SkinImageStripFrame(uint32_t strip, int32_t frame);
-
-// Reads "UIRefresh", "UIScale" and "UISkin" into the state above: 0 or absent gives 50 ms, 100 % and
-// the classic skin; the refresh is clamped to 1-1000 ms and the scale to 100-300 % (the largest
-// resolution stored) before anything is sized from them. On macOS S and O are always 100.
-void UISettingsRead();
-void PaletteLoad();
-void UISetSkin(int32_t skin);
-void UISetRefresh(int32_t milliseconds);
-double UIGetRefreshInterval();
-void UIGetWindowSize(SynthInstance *synth, uint32_t *width, uint32_t *height);
-void UIWindowSetScaleFactor(struct EditorState *editor, float factor);
 
 // The row chosen for the picture at scale S and the current skin, or null.
 const SkinImageRow *SkinImageChooseRow(uint32_t image, int32_t scale);
@@ -157,8 +142,9 @@ bool SkinImageDecode(Bitmap *out, const uint8_t *bytes, uint64_t length, bool co
 // Bilinear rescale in place from `from` to `to` percent; the pixels come from and go to malloc.
 void ImageRescale(Bitmap *bitmap, int32_t from, int32_t to);
 void SkinImagesFree();
-// Applies "palette.ini" text: keys before any section that name palette entries.
-void PaletteApplyIni(const char *text, uint64_t length);
+// Empties the caches and gives every picture the design size, offset and grey flag of the current
+// skin; the editor's design size follows the main page. Part of PaletteLoad (ui/palette.h).
+void SkinImagesResetForSkin();
 
 // The picture's bitmap for the current scale: the cached one, else a new load. Pixels null when
 // nothing can be drawn.

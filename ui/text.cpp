@@ -75,7 +75,7 @@ void DrawRun(Bitmap *canvas, const Cell *text, int64_t start, int64_t end, const
   }
 }
 
-int64_t Scale(int64_t units) { return units * uiScale / 100; }
+int64_t Scale(int64_t units) { return units * uiState.scale / 100; }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ void UIFontClearPack() { fontPack = nullptr; }
 UIFont UIFontSelect(int32_t style) {
   if (!fontPack) return {nullptr, 0, 0};
   int32_t base = style == 0 ? 8 : style == 1 ? 9 : 11;
-  int64_t target = (int64_t)base * uiScale / 100;
+  int64_t target = (int64_t)base * uiState.scale / 100;
   const uint8_t *row = fontPack;
   while (ReadI32(row) < target && ReadI32(row + ROW_BYTES) != 0) row += ROW_BYTES;
   return {fontPack + ReadI32(row + 8), ReadI32(row + 4), ReadI32(row + 12)};
@@ -121,13 +121,13 @@ UIFont UIFontSelect(int32_t style) {
 
 int32_t UIMeasureString(const WideChar *text, int32_t style) {
   UIFont font = UIFontSelect(style);
-  if (!text || !font.glyphTable || uiScale <= 0) return 0;
-  return (int32_t)(SumAdvances(text, 0, INT64_MAX, font.glyphTable) * 100 / uiScale);
+  if (!text || !font.glyphTable || uiState.scale <= 0) return 0;
+  return (int32_t)(SumAdvances(text, 0, INT64_MAX, font.glyphTable) * 100 / uiState.scale);
 }
 
 int32_t UIMeasureStringWrapped(const WideChar *text, int32_t width, int32_t style) {
   UIFont font = UIFontSelect(style);
-  if (!font.glyphTable || uiScale <= 0) return 0;
+  if (!font.glyphTable || uiState.scale <= 0) return 0;
   int64_t lines = 1;
   if (text) {
     int64_t limit = Scale(width), start = 0, end, next;
@@ -136,7 +136,7 @@ int32_t UIMeasureStringWrapped(const WideChar *text, int32_t width, int32_t styl
       start = next;
     }
   }
-  return (int32_t)(font.lineHeight * lines * 100 / uiScale);
+  return (int32_t)(font.lineHeight * lines * 100 / uiState.scale);
 }
 
 int32_t UIDrawGlyph(Bitmap *canvas, const uint8_t *pack, const uint8_t *glyphTable, int32_t penX, int32_t lineTop,
@@ -175,7 +175,7 @@ void DrawString(Bitmap *canvas, const char *text, int32_t x, int32_t y, int32_t 
   UIFont font = UIFontSelect(style);
   if (!text || !font.glyphTable) return;
   int64_t px = Scale(x), py = Scale(y);
-  int64_t widthS = (int64_t)width * uiScale, heightS = (int64_t)height * uiScale;
+  int64_t widthS = (int64_t)width * uiState.scale, heightS = (int64_t)height * uiState.scale;
   if (alignment == UI_ALIGN_WRAPPED) {
     int64_t start = 0, end, next, line = 0;
     bool more;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/instance.h"
 #include "ui/box.h"
 #include "ui/canvas.h"
 #include "ui/editor_state.h"
@@ -30,11 +29,11 @@ bool Inside(const UIElement *element, const UIPointerInfo *info) {
   return info && UIRectangleContains(ElementBox(element), info->x, info->y);
 }
 
-float Pixels(float units) { return units * (float)uiScale / 100.0f; }
+float Pixels(float units) { return units * (float)uiState.scale / 100.0f; }
 
 void DrawButtonIcon(Bitmap *canvas, const UIElement *element, int32_t iconStyle) {
   float X = (float)(element->x + element->width - 13);
-  uint32_t colour = uiPalette[PAL_WIDGET_BUTTON_ICON];
+  uint32_t colour = uiState.palette[PAL_WIDGET_BUTTON_ICON];
   if (iconStyle == UI_ICON_DROP_DOWN) {
     float Y = (float)(element->y + element->height / 2 - 3);
     float triangle[] = {X, Y + 1, X + 6, Y + 1, X + 3, Y + 6};
@@ -54,29 +53,29 @@ void DrawButtonIcon(Bitmap *canvas, const UIElement *element, int32_t iconStyle)
 void PaintTextButton(EditorState *editor, UIElement *element, const UITextButton *button) {
   Bitmap *canvas = &editor->canvas;
   UIBoxStyle shadow{{2, 2, 2, 2}, {0, 0, 0, 0}, {4, 4, 4, 4}, UI_BOX_SHADOW, UI_PAINT_SOLID, UI_PAINT_SOLID};
-  uint32_t shadowColour = uiPalette[PAL_WIDGET_BUTTON_SHADOW];
+  uint32_t shadowColour = uiState.palette[PAL_WIDGET_BUTTON_SHADOW];
   UIRectangle around{element->x - 2, element->x + element->width + 2, element->y - 1, element->y + element->height + 3};
   UIDrawBoxScaled(canvas, around, &shadow, &shadowColour, &shadowColour, nullptr, nullptr);
 
   UIBoxStyle box{{1, 1, 1, 1}, {0, 0, 0, 0}, {2, 2, 2, 2}, 0, UI_PAINT_GRADIENT, UI_PAINT_SOLID};
   UIGradientSpec ramp{0.0f, 1.0f, 0.0f, 2, 0};
-  UIGradientStop stops[2] = {{uiPalette[PAL_WIDGET_BUTTON_BACKGROUND_1], 0},
-                             {uiPalette[PAL_WIDGET_BUTTON_BACKGROUND_2], 100}};
-  uint32_t border = uiPalette[PAL_WIDGET_BUTTON_BORDER];
+  UIGradientStop stops[2] = {{uiState.palette[PAL_WIDGET_BUTTON_BACKGROUND_1], 0},
+                             {uiState.palette[PAL_WIDGET_BUTTON_BACKGROUND_2], 100}};
+  uint32_t border = uiState.palette[PAL_WIDGET_BUTTON_BORDER];
   UIDrawBoxScaled(canvas, ElementBox(element), &box, &ramp, &border, stops, nullptr);
 
   UIElement *clip = editor->textClip;
   editor->textClip = element;
   UIRectangle clipBox = ElementBox(element);
   UIDrawStringWide(canvas, button->label, element->x + 8, element->y, element->width - 16, element->height,
-                   uiPalette[PAL_TXT_DEFAULT], button->iconStyle == UI_ICON_NONE ? UI_ALIGN_CENTRE : UI_ALIGN_LEFT, 0,
+                   uiState.palette[PAL_TXT_DEFAULT], button->iconStyle == UI_ICON_NONE ? UI_ALIGN_CENTRE : UI_ALIGN_LEFT, 0,
                    &clipBox);
   editor->textClip = clip;
   DrawButtonIcon(canvas, element, button->iconStyle);
 }
 
 void PaintPressedOverlay(EditorState *editor, UIElement *element) {
-  UIPressedRectangle overlay{0, 0, element->width, element->height, uiPalette[PAL_BUTTON_PRESSED_OVERLAY], 3};
+  UIPressedRectangle overlay{0, 0, element->width, element->height, uiState.palette[PAL_BUTTON_PRESSED_OVERLAY], 3};
   UIDrawRoundedBlockScaled(&editor->canvas, element->x + overlay.dx, element->y + overlay.dy, overlay.width,
                            overlay.height, overlay.colour, overlay.cornerRadius);
 }
@@ -152,7 +151,7 @@ UI_HANDLER(WidgetTextLabelMessage) {
       clip = &clipBox;
     }
     UIDrawStringWide(&editor->canvas, label->text, element->x, element->y, element->width, element->height,
-                     uiPalette[PAL_TXT_WIDGET_LABEL], label->alignment, label->style, clip);
+                     uiState.palette[PAL_TXT_WIDGET_LABEL], label->alignment, label->style, clip);
   } else if (message == UI_MSG_ROLE) {
     *static_cast<int32_t *>(data) = UI_ROLE_STATIC;
   } else if (message == UI_MSG_DESTROY) {
@@ -177,7 +176,7 @@ UI_HANDLER(WidgetScrollBarMessage) {
   UIPointerInfo *info = static_cast<UIPointerInfo *>(data);
   switch (message) {
     case UI_MSG_PAINT: {
-      uint32_t colour = uiPalette[editor->pressed == element ? PAL_SCROLL_BAR_THUMB_PRESSED : PAL_SCROLL_BAR_THUMB_NORMAL];
+      uint32_t colour = uiState.palette[editor->pressed == element ? PAL_SCROLL_BAR_THUMB_PRESSED : PAL_SCROLL_BAR_THUMB_NORMAL];
       UIDrawBlockScaled(&editor->canvas, element->x + 4, thumbTop, element->width - 8, thumbBottom - thumbTop, colour);
       return;
     }

@@ -9,8 +9,8 @@ bool EffectsProcess(SynthVoiceState *state, const float *params, float sampleRat
   bool bypass = !(params[P_BypassFX] < 0.5f);
   bool delayOn = !bypass && params[P_DlyEnbl] > 0.5f;
   bool reverbOn = !bypass && params[P_RvbEnbl] > 0.5f;
-  if (!delayOn) DelayFree(&state->delay);
-  if (!reverbOn) ReverbEffectFree(&state->reverb);
+  if (!delayOn) DelaySilence(&state->delay);
+  if (!reverbOn) ReverbEffectSilence(&state->reverb);
   if (bypass || !(sampleRate > 0.0f) || frames <= 0) return delayOn || reverbOn;
 
   if (params[P_PhasEnbl] > 0.5f) PhaserProcess(&state->phaser, params, sampleRate, left, right, frames);
@@ -24,6 +24,12 @@ bool EffectsProcess(SynthVoiceState *state, const float *params, float sampleRat
 void EffectsReset(SynthVoiceState *state) {
   PhaserClearStages(&state->phaser);
   EqualiserClear(&state->equaliser);
+  DelaySilence(&state->delay);
+  ReverbEffectSilence(&state->reverb);
+}
+
+void EffectsFree(SynthVoiceState *state) {
+  EffectsReset(state);
   DelayFree(&state->delay);
   ReverbEffectFree(&state->reverb);
 }

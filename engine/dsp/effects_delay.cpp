@@ -68,6 +68,16 @@ void DelayProcess(DelayState *state, const float *params, float sampleRate, floa
   }
 }
 
+void DelaySilence(DelayState *state) {
+  if (!state->lines[0].length && !state->lines[1].length) return;
+  DelayLine kept[2] = {state->lines[0], state->lines[1]};
+  memset(state, 0, sizeof *state);
+  for (int i = 0; i < 2; i++) {
+    state->lines[i] = kept[i];
+    DelayLineSilence(&state->lines[i]);
+  }
+}
+
 void DelayFree(DelayState *state) {
   if (!state->lines[0].data && !state->lines[1].data) return;
   DelayLineFree(&state->lines[0]);

@@ -19,7 +19,10 @@ float DelayTimeSamples(float timeValue, float samplesPerBeat);
 // tempo or sample rate is unusable) the delay stays silent and the dry signal passes unchanged.
 void DelayProcess(DelayState *state, const float *params, float sampleRate, float samplesPerBeat, float *left,
                   float *right, int frames);
-// Frees both lines and clears the filters and LFOs, so the delay starts again from silence.
+// Clears both lines, the filters and the LFOs, so the delay starts again from silence; the lines keep
+// their memory (nothing is freed on the audio thread).
+void DelaySilence(DelayState *state);
+// The same, and frees the lines' memory.
 void DelayFree(DelayState *state);
 
 }  // namespace ENGINE_NS

@@ -6,8 +6,9 @@
 namespace ENGINE_NS {
 
 bool DelayLineSetLength(DelayLine *line, int64_t length, int64_t reserve) {
-  if (line->data && line->length == length) return true;
+  // The range comes first: a silenced line has length 0 and must not pass as already made.
   if (length < 1 || length > DELAY_LINE_MAX_LENGTH) return false;
+  if (line->data && line->length == length) return true;
   if (!line->data || length > line->capacity) {
     int64_t capacity = length;
     if (reserve > capacity) capacity = reserve;

@@ -25,6 +25,13 @@ constexpr int64_t DELAY_LINE_MAX_LENGTH = int64_t(1) << 23;
 bool DelayLineSetLength(DelayLine *line, int64_t length, int64_t reserve);
 void DelayLineFree(DelayLine *line);
 
+// Silences the line without touching its memory: its length becomes 0, so that the next
+// DelayLineSetLength starts it from silence as it starts a new line.
+inline void DelayLineSilence(DelayLine *line) {
+  line->length = 0;
+  line->position = 0;
+}
+
 // The oldest sample (written `length` samples ago), replaced by `input`; the position advances.
 inline float DelayLineShift(DelayLine *line, float input) {
   float oldest = line->data[line->position];

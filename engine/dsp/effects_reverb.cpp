@@ -5,8 +5,8 @@
 
 #include "engine/dsp/effects_line.h"
 #include "engine/dsp/effects_svf.h"
-#include "engine/parameters.h"
 #include "engine/dsp/fast_math.h"
+#include "engine/parameters.h"
 
 namespace ENGINE_NS {
 
@@ -148,6 +148,19 @@ void ReverbProcess(ReverbState *s, float *left, float *right) {
   *right = EffectsSvfLowPass(s->lowPassCoefficients, &s->lowPass[1], wetR);
 }
 
+void ReverbSilence(ReverbState *state) {
+  bool held = false;
+  for (const DelayLine &line : state->lines) held |= line.length != 0;
+  if (!held) return;
+  ReverbCoefficients kept = state->coefficients;
+  DelayLine lines[REVERB_LINE_COUNT];
+  memcpy(lines, state->lines, sizeof lines);
+  memset(state, 0, sizeof *state);
+  state->coefficients = kept;
+  memcpy(state->lines, lines, sizeof lines);
+  for (DelayLine &line : state->lines) DelayLineSilence(&line);
+}
+
 void ReverbFree(ReverbState *state) {
   bool held = false;
   for (const DelayLine &line : state->lines) held |= line.data != nullptr;
@@ -178,6 +191,12 @@ void ReverbEffectProcess(ReverbEffectState *effect, const float *params, float s
     left[i] = wetL * mix + dryL * (1.0f - mix);
     right[i] = wetR * mix + dryR * (1.0f - mix);
   }
+}
+
+void ReverbEffectSilence(ReverbEffectState *effect) {
+  DelayLineSilence(&effect->predelay[0]);
+  DelayLineSilence(&effect->predelay[1]);
+  ReverbSilence(&effect->reverb);
 }
 
 void ReverbEffectFree(ReverbEffectState *effect) {

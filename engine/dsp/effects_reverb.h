@@ -15,12 +15,16 @@ namespace ENGINE_NS {
 void ReverbSetup(ReverbState *state, int algorithm, float sampleRate, float time);
 // One stereo sample in place: the wet pair replaces the input. Call only while state->ready.
 void ReverbProcess(ReverbState *state, float *left, float *right);
+// Clears the tank (lines, filters, modulation) and keeps the coefficients and the lines' memory.
+void ReverbSilence(ReverbState *state);
 void ReverbFree(ReverbState *state);
 
 // Predelay, reverb and the wet/dry mix over one sub-block. The effect stays silent (the dry signal passes)
 // while its lines cannot be made.
 void ReverbEffectProcess(ReverbEffectState *effect, const float *params, float sampleRate, float *left, float *right,
                          int frames);
+// Silences the predelay and the tank, so the reverb starts again from silence; nothing is freed.
+void ReverbEffectSilence(ReverbEffectState *effect);
 void ReverbEffectFree(ReverbEffectState *effect);
 
 }  // namespace ENGINE_NS

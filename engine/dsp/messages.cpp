@@ -2,11 +2,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/dispatch.h"
 #include "engine/dsp/effects.h"
 #include "engine/dsp/render.h"
+#include "engine/patch_image.h"
 #include "engine/sample_store.h"
 #include "runtime/buffer.h"
-#include "runtime/patch_image.h"
 
 namespace ENGINE_NS {
 
@@ -60,6 +61,7 @@ void SampleReferenceRead(SynthInstance *instance, bool wait, SynthStream *stream
 void RenderStateFree(SynthInstance *instance) {
   if (SynthVoiceState *state = instance->renderState) {
     SynthRenderStateReset(state, true);
+    EffectsFree(state);
     free(state);
     instance->renderState = nullptr;
   }
@@ -106,7 +108,7 @@ bool PatchImageParameters(const uint8_t *bytes, float *parameters) {
 }
 
 void StandaloneDestroy(SynthInstance *instance) {
-  SynthHandleMessage(instance, 'C', false, nullptr);
+  SynthHandleMessage(instance, SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
   SampleReferenceFree(instance);
   pthread_mutex_destroy(&instance->instanceMutex);
   free(instance->status);
@@ -129,16 +131,16 @@ SynthInstance *StandaloneCreate(MemoryStream *source) {
   memcpy(instance->liveParameters, instance->renderParameters, sizeof instance->liveParameters);
   instance->status = status;
   pthread_mutex_init(&instance->instanceMutex, nullptr);
-  SynthHandleMessage(instance, '>', false, nullptr);
+  SynthHandleMessage(instance, SYNTH_MESSAGE_SAMPLE_CREATE, false, nullptr);
   SynthStream stream = {};
   stream.read = MemoryStreamReadFunction;
   stream.user = source;
-  SynthHandleMessage(instance, 'A', true, &stream);
+  SynthHandleMessage(instance, SYNTH_MESSAGE_SAMPLE_READ, true, &stream);
   if (stream.error) {
     StandaloneDestroy(instance);
     return nullptr;
   }
-  SynthHandleMessage(instance, 'B', false, nullptr);
+  SynthHandleMessage(instance, SYNTH_MESSAGE_NONE, false, nullptr);
   return instance;
 }
 
@@ -146,41 +148,41 @@ SynthInstance *StandaloneCreate(MemoryStream *source) {
 
 int SynthHandleMessage(SynthInstance *instance, char opcode, bool flag, SynthStream *stream) {
   switch (opcode) {
-    case '>':
+    case SYNTH_MESSAGE_SAMPLE_CREATE:
       SampleReferenceCreate(instance, DEFAULT_SAMPLE_IDENTIFIER);
       break;
-    case '?':
+    case SYNTH_MESSAGE_SAMPLE_FREE:
       SampleReferenceFree(instance);
       break;
-    case '@':
+    case SYNTH_MESSAGE_SAMPLE_WRITE:
       if (stream) SampleReferenceWrite(instance, stream);
       break;
-    case 'A':
+    case SYNTH_MESSAGE_SAMPLE_READ:
       if (stream) {
         SampleReferenceRead(instance, flag, stream);
       } else {
         SampleReferenceFree(instance);
       }
       break;
-    case 'B':
+    case SYNTH_MESSAGE_NONE:
       break;
-    case 'C':
+    case SYNTH_MESSAGE_RENDER_STATE_FREE:
       RenderStateFree(instance);
       break;
-    case 'D':
+    case SYNTH_MESSAGE_SAMPLE_WAIT:
       WaitForSample(instance);
       break;
-    case 'E':
+    case SYNTH_MESSAGE_RENDER_STATE_WRITE:
       if (stream) RenderStateWrite(instance, stream);
       break;
-    case 'F':
+    case SYNTH_MESSAGE_STANDALONE_CREATE:
       if (stream) {
         SynthInstance *created = StandaloneCreate(stream->source);
         stream->created = created;
         stream->error = created == nullptr;
       }
       break;
-    case 'G':
+    case SYNTH_MESSAGE_STANDALONE_DESTROY:
       StandaloneDestroy(instance);
       break;
     default:

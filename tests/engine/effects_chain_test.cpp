@@ -36,7 +36,7 @@ TEST(EffectsChain, EachSwitchRunsOnlyAboveHalf) {
   }
 }
 
-TEST(EffectsChain, BypassRunsNothingFreesTheLinesAndRestartsFromSilence) {
+TEST(EffectsChain, BypassRunsNothingSilencesTheLinesAndRestartsFromSilence) {
   FxState state;
   FxParams on = AllOn();
   on.Set(P_PhasEnbl, 0).Set(P_EQEnbl, 0).Set(P_DistEnbl, 0);  // their state carries on
@@ -54,16 +54,20 @@ TEST(EffectsChain, BypassRunsNothingFreesTheLinesAndRestartsFromSilence) {
   ChainRender(state, bypassed, kRate, kSpb, &tone);
   EXPECT_EQ(tone.left, dry.left);
   EXPECT_EQ(tone.right, dry.right);
-  EXPECT_EQ(state->delay.lines[0].data, nullptr);
-  EXPECT_EQ(state->delay.lines[1].data, nullptr);
-  EXPECT_EQ(state->reverb.predelay[0].data, nullptr);
-  for (const DelayLine &line : state->reverb.reverb.lines) EXPECT_EQ(line.data, nullptr);
+  // Silenced, but nothing is freed on the audio thread: the memory waits for the effects to come back.
+  const float *delayMemory = state->delay.lines[0].data;
+  EXPECT_NE(delayMemory, nullptr);
+  EXPECT_EQ(state->delay.lines[0].length, 0);
+  EXPECT_EQ(state->delay.lines[1].length, 0);
+  EXPECT_EQ(state->reverb.predelay[0].length, 0);
+  for (const DelayLine &line : state->reverb.reverb.lines) EXPECT_EQ(line.length, 0);
 
   // Back on: nothing of the impulse before the bypass comes back.
   Stereo after(48000);
   ChainRender(state, on, kRate, kSpb, &after);
   EXPECT_LT(Rms(after.left, 0, after.left.size()), 1e-7);
   EXPECT_LT(Rms(after.right, 0, after.right.size()), 1e-7);
+  EXPECT_EQ(state->delay.lines[0].data, delayMemory);
 }
 
 TEST(EffectsChain, RunsInFixedOrder) {
@@ -100,13 +104,15 @@ TEST(EffectsChain, DelayAndReverbKeepTheEngineAwake) {
   }
 }
 
-TEST(EffectsChain, ResetFreesLinesAndClearsFilters) {
+TEST(EffectsChain, ResetSilencesTheLinesKeepingTheirMemoryAndClearsFilters) {
   FxState state;
   Stereo s = Sine(4800, 440, kRate);
   ChainRender(state, AllOn(), kRate, kSpb, &s);
+  const float *delayMemory = state->delay.lines[0].data;
   EffectsReset(state);
-  EXPECT_EQ(state->delay.lines[0].data, nullptr);
-  EXPECT_EQ(state->reverb.reverb.lines[REVERB_MODULATED_B].data, nullptr);
+  EXPECT_EQ(state->delay.lines[0].data, delayMemory);
+  EXPECT_EQ(state->delay.lines[0].length, 0);
+  EXPECT_EQ(state->reverb.reverb.lines[REVERB_MODULATED_B].length, 0);
   EXPECT_EQ(state->equaliser.mid.y1[0], 0.0f);
   for (float stage : state->phaser.channel[0].stages) EXPECT_EQ(stage, 0.0f);
 }

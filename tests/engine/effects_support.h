@@ -26,7 +26,7 @@ struct FxState {
   FxState(const FxState &) = delete;
   FxState &operator=(const FxState &) = delete;
   ~FxState() {
-    EffectsReset(s);
+    EffectsFree(s);
     free(s);
   }
   SynthVoiceState *operator->() { return s; }

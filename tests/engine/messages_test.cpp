@@ -24,7 +24,7 @@ std::vector<uint8_t> SaveReference(SynthInstance *instance, uint8_t *error) {
   SynthStream stream = {};
   stream.write = WriteToBuffer;
   stream.user = &buffer;
-  SynthDispatchMessage(instance, '@', false, &stream);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_WRITE, false, &stream);
   *error = stream.error;
   std::vector<uint8_t> bytes(buffer.data, buffer.data + buffer.length);
   BufferFree(&buffer);
@@ -37,7 +37,7 @@ uint8_t LoadReference(SynthInstance *instance, const std::vector<uint8_t> &bytes
   SynthStream stream = {};
   stream.read = ReadFromStream;
   stream.user = &source;
-  SynthDispatchMessage(instance, 'A', wait, &stream);
+  SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_READ, wait, &stream);
   return stream.error;
 }
 
@@ -60,7 +60,7 @@ TEST(EngineMessages, ASampleReferenceRoundTripsThroughABuffer) {
   const std::vector<uint8_t> expected = {1, 0xd6, 0x0b, 0xf8, 0x9a, 0x39, 0xee, 0xbd, 0x93};
   EXPECT_EQ(saved, expected);
 
-  SynthDispatchMessage(&synth.synth(), '?', false, nullptr);
+  SynthDispatchMessage(&synth.synth(), SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
   EXPECT_EQ(synth.synth().sampleReference, nullptr);
   EXPECT_EQ(SaveReference(&synth.synth(), &error), std::vector<uint8_t>{0});
 
@@ -82,7 +82,7 @@ TEST(EngineMessages, AFailedWriteIsReported) {
   TestSynth synth;
   SynthStream stream = {};
   stream.write = FailingWrite;
-  SynthDispatchMessage(&synth.synth(), '@', false, &stream);
+  SynthDispatchMessage(&synth.synth(), SYNTH_MESSAGE_SAMPLE_WRITE, false, &stream);
   EXPECT_EQ(stream.error, 1);
 }
 
@@ -94,7 +94,7 @@ TEST(EngineMessages, AnUnknownOpcodeSetsTheErrorFlag) {
     EXPECT_EQ(stream.error, 1) << opcode;
   }
   SynthStream stream = {};
-  SynthDispatchMessage(&synth.synth(), 'B', false, &stream);
+  SynthDispatchMessage(&synth.synth(), SYNTH_MESSAGE_NONE, false, &stream);
   EXPECT_EQ(stream.error, 0);
 }
 
@@ -106,7 +106,7 @@ TEST(EngineMessages, TheRenderStateImageHoldsNoAddresses) {
   SynthStream stream = {};
   stream.write = WriteToBuffer;
   stream.user = &buffer;
-  SynthDispatchMessage(&synth.synth(), 'E', false, &stream);
+  SynthDispatchMessage(&synth.synth(), SYNTH_MESSAGE_RENDER_STATE_WRITE, false, &stream);
   EXPECT_EQ(stream.error, 0);
   ASSERT_EQ(buffer.length, sizeof(SynthVoiceState));
   SynthVoiceState image;
@@ -122,7 +122,7 @@ TEST(EngineMessages, FreeingTheRenderStateLetsTheNextRenderMakeANewOne) {
   TestSynth synth;
   synth.Render(32);
   ASSERT_NE(synth.synth().renderState, nullptr);
-  SynthDispatchMessage(&synth.synth(), 'C', false, nullptr);
+  SynthDispatchMessage(&synth.synth(), SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
   EXPECT_EQ(synth.synth().renderState, nullptr);
   synth.Render(32);
   EXPECT_NE(synth.synth().renderState, nullptr);
@@ -153,7 +153,7 @@ TEST(EngineMessages, AStandaloneInstanceComesFromACheckedPatchImage) {
     MemoryStream source = {bytes.data(), 0, bytes.size()};
     SynthStream stream = {};
     stream.source = &source;
-    SynthDispatchMessage(&host.synth(), 'F', false, &stream);
+    SynthDispatchMessage(&host.synth(), SYNTH_MESSAGE_STANDALONE_CREATE, false, &stream);
     SynthInstance *created = stream.created;
     ASSERT_EQ(created != nullptr, row.created) << row.version << " " << row.fill;
     if (!created) continue;
@@ -165,7 +165,7 @@ TEST(EngineMessages, AStandaloneInstanceComesFromACheckedPatchImage) {
     created->samplesPerBeat = 44100 * 60 / 120.0f;
     float out[64];
     SynthDispatchRender(created, out, 32);
-    SynthDispatchMessage(created, 'G', false, nullptr);
+    SynthDispatchMessage(created, SYNTH_MESSAGE_STANDALONE_DESTROY, false, nullptr);
   }
 }
 

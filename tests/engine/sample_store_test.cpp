@@ -177,8 +177,13 @@ TEST(SampleFileParse, SamplesThatAreNotFiniteReadAsZero) {
 
 class SampleStoreTest : public SampleLibraryTest {
  protected:
+  void SetUp() override {
+    SampleLibraryTest::SetUp();
+    ASSERT_TRUE(SampleLoaderStart(&loader));
+  }
   void TearDown() override {
-    SampleLoaderStopForTest();
+    SampleLoaderStop(&loader);
+    SampleDataFree(&loaded);
     SampleLibraryTest::TearDown();
   }
 
@@ -186,18 +191,8 @@ class SampleStoreTest : public SampleLibraryTest {
   void UpdateUntilInPlace(uint64_t wanted) {
     bool changed;
     for (int i = 0; i < 100000 && !SampleStoreUpdateZones(&loader, &loaded, wanted, &status, &changed); i++) {
-      if (ThreadIsStarted(&loader.thread)) ThreadJoin(&loader.thread);
+      SampleLoaderWait(&loader);
     }
-  }
-
-  void SampleLoaderStopForTest() {
-    if (ThreadIsStarted(&loader.thread)) {
-      ThreadJoin(&loader.thread);
-      ThreadFree(&loader.thread);
-    }
-    SampleDataFree(&loader.job);
-    SampleDataFree(&loader.retired);
-    SampleDataFree(&loaded);
   }
 
   SampleLoader loader = {};
@@ -267,7 +262,7 @@ TEST_F(SampleStoreTest, LoaderReportsEachFinishedLoad) {
 TEST_F(SampleStoreTest, InstancePlaysThePatchSampleOrTheImportedOne) {
   TestSynth synth;
   SynthInstance &instance = synth.synth();
-  SynthDispatchMessage(&instance, '?', false, nullptr);
+  SynthDispatchMessage(&instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
   synth.Render(64);
   EXPECT_EQ(StatusGet(synth.plugin->status.sampleStatus), SAMPLE_STATUS_NONE);
 
@@ -281,7 +276,7 @@ TEST_F(SampleStoreTest, InstancePlaysThePatchSampleOrTheImportedOne) {
   SynthStream synthStream = {};
   synthStream.read = read;
   synthStream.user = &stream;
-  SynthDispatchMessage(&instance, 'A', true, &synthStream);
+  SynthDispatchMessage(&instance, SYNTH_MESSAGE_SAMPLE_READ, true, &synthStream);
   EXPECT_EQ(synthStream.error, 0);
   EXPECT_EQ(StatusGet(synth.plugin->status.sampleStatus), SAMPLE_STATUS_READY);
   EXPECT_EQ(instance.renderState->sample.identifier, kDefaultSample);
@@ -301,7 +296,7 @@ TEST_F(SampleStoreTest, InstancePlaysThePatchSampleOrTheImportedOne) {
   // Freeing the render state stops a running loader.
   StatusSet(synth.plugin->status.importMarker, 0);
   synth.Render(64);
-  SynthDispatchMessage(&instance, 'C', false, nullptr);
+  SynthDispatchMessage(&instance, SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
   EXPECT_EQ(instance.renderState, nullptr);
   EXPECT_EQ(instance.sampleLoader, nullptr);
 }

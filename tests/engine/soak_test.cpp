@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/patch.h"
+#include "instance/patch.h"
 #include "tests/engine/synth_fixture.h"
-#include "tests/runtime/patch_fixture.h"
+#include "tests/instance/patch_fixture.h"
 
 namespace {
 

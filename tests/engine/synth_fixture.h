@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/dispatch.h"
-#include "engine/instance.h"
 #include "engine/render_state.h"
+#include "engine/render_step.h"
+#include "startup/startup.h"
 
 struct TestSynth {
   MyPlugin *plugin;
@@ -38,14 +39,7 @@ struct TestSynth {
   // the finished notes.
   std::vector<float> Render(uint64_t frames) {
     std::vector<float> buffer(frames * 2 + 1, 123.0f);
-    for (int i = 0; i < PARAMETER_COUNT; i++) synth().renderParameters[i] = synth().liveParameters[i];
-    if (synth().pendingReset) {
-      synth().reset = 1;
-      synth().pendingReset = 0;
-    }
-    SynthDispatchRender(&synth(), buffer.data(), frames);
-    synth().noteEventCount = 0;
-    SynthNotesRemoveFinished(&synth(), nullptr, nullptr);
+    SynthRenderStep(&synth(), nullptr, buffer.data(), frames);
     buffer.pop_back();
     return buffer;
   }

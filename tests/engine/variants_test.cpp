@@ -103,7 +103,7 @@ TEST(EngineVariants, DispatchRestoresTheControlWord) {
     synth.Render(100);
     SynthDispatchDisplayCurve(&synth.synth(), 0);
     SynthStream stream = {};
-    SynthDispatchMessage(&synth.synth(), 'B', false, &stream);
+    SynthDispatchMessage(&synth.synth(), SYNTH_MESSAGE_NONE, false, &stream);
     uint32_t after = EngineFloatControlWord();
     EngineFloatControlWordSet(saved);
     // Bits 0-5 are the sticky exception flags that any arithmetic raises; the rest is the control.

@@ -28,15 +28,15 @@ struct CustomSkin : ::testing::Test {
   std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
   void SetUp() override { setenv("HOME", home.path.c_str(), 1); }
   void TearDown() override {
-    uiSkin = SKIN_CLASSIC;
-    uiScale = 100;
+    uiState.skin = SKIN_CLASSIC;
+    uiState.scale = 100;
     PaletteLoad();
     SkinImagesFree();
     setenv("HOME", savedHome.c_str(), 1);
   }
   void Use(int32_t skin, int32_t scale) {
-    uiSkin = skin;
-    uiScale = scale;
+    uiState.skin = skin;
+    uiState.scale = scale;
     PaletteLoad();
   }
 };
@@ -55,13 +55,13 @@ TEST_F(CustomSkin, ExampleReplacesItsPicturesAndColours) {
     EXPECT_EQ(Pixels(SKIN_SliderDisabled), classicSlider) << scale;
     EXPECT_EQ(Pixels(SKIN_DialNormalUniMainLayer + 40), classicFrame) << scale;
   }
-  EXPECT_EQ(uiPalette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF40C040));
-  EXPECT_EQ(uiAccentColour, UIColourFromABGR(0xFF40C040));
-  EXPECT_EQ(uiPalette[PAL_TXT_MAIN_LABEL], UIColourFromABGR(0x00E0F0E0));
-  EXPECT_EQ(uiPalette[PAL_MENU_BORDER], UIColourFromABGR(0xFF231E15));
+  EXPECT_EQ(uiState.palette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF40C040));
+  EXPECT_EQ(uiState.accentColour, UIColourFromABGR(0xFF40C040));
+  EXPECT_EQ(uiState.palette[PAL_TXT_MAIN_LABEL], UIColourFromABGR(0x00E0F0E0));
+  EXPECT_EQ(uiState.palette[PAL_MENU_BORDER], UIColourFromABGR(0xFF231E15));
   // High contrast takes neither the folder's pictures nor its colours.
   Use(SKIN_HIGH_CONTRAST, 100);
-  EXPECT_EQ(uiPalette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF60A0E5));
+  EXPECT_EQ(uiState.palette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF60A0E5));
 }
 
 TEST_F(CustomSkin, GraySkinGreysOnlyThePages) {

@@ -28,8 +28,8 @@ std::vector<Entry> Parse(std::string text) {
   text.push_back('\0');
   SampleDatabaseParseIndex(text.data(), text.size() - 1, false);
   std::vector<Entry> entries;
-  for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
-    const SampleEntry &e = sampleDatabase[i];
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    const SampleEntry &e = sampleDatabase.entries[i];
     entries.push_back({e.name, e.identifier, e.category, e.subcategory, e.factory});
   }
   SampleDatabaseFree();
@@ -38,8 +38,8 @@ std::vector<Entry> Parse(std::string text) {
 
 std::vector<Entry> UserEntries() {
   std::vector<Entry> entries;
-  for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
-    const SampleEntry &e = sampleDatabase[i];
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    const SampleEntry &e = sampleDatabase.entries[i];
     if (!e.factory) entries.push_back({e.name, e.identifier, e.category, e.subcategory, e.factory});
   }
   return entries;
@@ -87,11 +87,11 @@ class SampleDatabaseTest : public SampleLibraryTest {
 TEST_F(SampleDatabaseTest, LoadsTheFactoryIndexAndTheUserIndexSortedByIdentifier) {
   WriteIndex("[FFFFFFFFFFFFFFFF]\nname=Last\n[0000000000000001]\nname=First\n");
   SampleDatabaseLoad();
-  ASSERT_GT(sampleDatabaseCount, 2u);
-  EXPECT_EQ(sampleDatabase[0].identifier, 1u);
-  EXPECT_EQ(sampleDatabase[sampleDatabaseCount - 1].identifier, 0xFFFFFFFFFFFFFFFFull);
-  for (uint64_t i = 1; i < sampleDatabaseCount; i++) {
-    EXPECT_LE(sampleDatabase[i - 1].identifier, sampleDatabase[i].identifier);
+  ASSERT_GT(sampleDatabase.count, 2u);
+  EXPECT_EQ(sampleDatabase.entries[0].identifier, 1u);
+  EXPECT_EQ(sampleDatabase.entries[sampleDatabase.count - 1].identifier, 0xFFFFFFFFFFFFFFFFull);
+  for (uint64_t i = 1; i < sampleDatabase.count; i++) {
+    EXPECT_LE(sampleDatabase.entries[i - 1].identifier, sampleDatabase.entries[i].identifier);
   }
   const SampleEntry *init = SampleDatabaseFindById(0x93BDEE399AF80BD6ull);
   ASSERT_NE(init, nullptr);
@@ -102,7 +102,7 @@ TEST_F(SampleDatabaseTest, LoadsTheFactoryIndexAndTheUserIndexSortedByIdentifier
 
 TEST_F(SampleDatabaseTest, MissingLibraryGivesFactorySamplesOnlyAndNoMessage) {
   SampleDatabaseLoad();
-  uint64_t factoryOnly = sampleDatabaseCount;
+  uint64_t factoryOnly = sampleDatabase.count;
   EXPECT_GT(factoryOnly, 0u);
   EXPECT_TRUE(UserEntries().empty());
   EXPECT_TRUE(Errors().empty());

@@ -152,8 +152,8 @@ TEST(Box, DefaultPanel) {
   PaletteSetDefaults();
   TestCanvas canvas(20, 12);
   UIDrawDefaultPanel(&canvas.bitmap, {0, 20, 0, 12});
-  EXPECT_EQ(canvas.At(0, 5), uiAccentColour);
-  EXPECT_EQ(canvas.At(19, 11), uiAccentColour);
+  EXPECT_EQ(canvas.At(0, 5), uiState.accentColour);
+  EXPECT_EQ(canvas.At(19, 11), uiState.accentColour);
   uint32_t top = canvas.At(5, 1), bottom = canvas.At(5, 10);
   EXPECT_EQ(top >> 24, 0xFFu);
   EXPECT_LT(top & 0xFF, bottom & 0xFF);  // the ramp brightens downwards

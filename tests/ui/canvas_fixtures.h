@@ -28,7 +28,7 @@ struct TestCanvas {
 };
 
 struct ScaleGuard {
-  int32_t saved = uiScale;
-  explicit ScaleGuard(int32_t scale) { uiScale = scale; }
-  ~ScaleGuard() { uiScale = saved; }
+  int32_t saved = uiState.scale;
+  explicit ScaleGuard(int32_t scale) { uiState.scale = scale; }
+  ~ScaleGuard() { uiState.scale = saved; }
 };

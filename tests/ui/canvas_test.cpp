@@ -89,7 +89,7 @@ TEST(CanvasFrames, BorderInsideOutlineOutside) {
 TEST(CanvasPatterns, ShadowHatchAndDots) {
   PaletteSetDefaults();
   ScaleGuard scale(200);
-  uint32_t shadow = UIBlend(black, uiPalette[PAL_POPUP_SHADOW], uiPalette[PAL_POPUP_SHADOW] >> 24);
+  uint32_t shadow = UIBlend(black, uiState.palette[PAL_POPUP_SHADOW], uiState.palette[PAL_POPUP_SHADOW] >> 24);
   TestCanvas canvas(20, 20);
   UIDrawShadow(&canvas.bitmap, 0, 0, 5, 5);  // right strip at (10, 6), 6 x 10; bottom strip at (6, 10), 4 x 6
   EXPECT_EQ(canvas.At(10, 6), shadow);
@@ -102,18 +102,18 @@ TEST(CanvasPatterns, ShadowHatchAndDots) {
 
   TestCanvas hatch(12, 12, white);
   UIDrawHatch(&hatch.bitmap, 0, 0, 6, 6);  // inset 2 units: pixels 4..7
-  uint32_t line = uiPalette[PAL_PREVIEW_BACKGROUND_DISABLED];
+  uint32_t line = uiState.palette[PAL_PREVIEW_BACKGROUND_DISABLED];
   EXPECT_EQ(hatch.Picture(white, line).substr(13 * 4, 13 * 4),
             "....#.......\n.......#....\n......#.....\n.....#......\n");
 
   TestCanvas dots(6, 4);
-  uiPalette[PAL_PREVIEW_BACKGROUND_NORMAL] = 0xFF000001;
+  uiState.palette[PAL_PREVIEW_BACKGROUND_NORMAL] = 0xFF000001;
   UIDrawDitheredPanel(&dots.bitmap, 0, 0, 3, 2);
-  uint32_t grid = uiPalette[PAL_PREVIEW_BACKGROUND_GRID];
+  uint32_t grid = uiState.palette[PAL_PREVIEW_BACKGROUND_GRID];
   EXPECT_EQ(dots.Picture(0xFF000001, grid), "#.#.#.\n......\n#.#.#.\n......\n");
-  uiHighContrast = 1;
+  uiState.highContrast = 1;
   UIDrawDitheredPanel(&dots.bitmap, 0, 0, 3, 2);
-  uiHighContrast = 0;
+  uiState.highContrast = 0;
   EXPECT_EQ(dots.Picture(0xFF000001, white), "######\n#....#\n#....#\n######\n");
   PaletteSetDefaults();
 }

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/instance.h"
 #include "engine/parameters.h"
+#include "instance/editor_binding.h"
+#include "instance/editor_stand_ins.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
 
@@ -26,13 +27,14 @@ struct ElementFixture : ::testing::Test {
   std::string definition;
 
   void SetUp() override {
-    uiScale = 100;
+    uiState.scale = 100;
+    PluginBindEditor(ui);
     ASSERT_TRUE(UIElementTreeInitialise(editor, ui));
   }
   void TearDown() override {
     UIElementTreeDestroy(editor);
     free(ui);
-    uiScale = 100;
+    uiState.scale = 100;
   }
 
   // Parses a section of `text` into the main list.

@@ -100,7 +100,7 @@ TEST_F(ElementLayout, PreviewConfigurations) {
   EXPECT_EQ(area.x, 1);
   EXPECT_EQ(area.height, 40);
   EXPECT_EQ(area.page, 1);
-  EXPECT_EQ(area.colour, &uiPalette[PAL_PREVIEW]);
+  EXPECT_EQ(area.colour, &uiState.palette[PAL_PREVIEW]);
   EXPECT_EQ(editor->previews[4].colour, nullptr);
   for (int i = 0; i < UI_PREVIEW_COUNT; i++) {
     if (i != 3) {
@@ -179,7 +179,7 @@ TEST_F(ElementHit, HitsInUnitsAtSeveralScales) {
       {200, 300, 300, child},  {200, 359, 359, child},  {200, 360, 360, nullptr},
   };
   for (const Case &c : cases) {
-    uiScale = c.scale;
+    uiState.scale = c.scale;
     messages.clear();
     UIElementHover(ui, c.px, c.py, editor, synth);
     EXPECT_EQ(editor->hovered, c.expected) << c.scale << " " << c.px;
@@ -188,7 +188,7 @@ TEST_F(ElementHit, HitsInUnitsAtSeveralScales) {
     }
   }
   // A parent that is never hit hides its children too.
-  uiScale = 100;
+  uiState.scale = 100;
   parent->flags |= UI_ELEMENT_NO_HIT;
   EXPECT_EQ(UIElementFindAtRoot(175, 175, editor, synth), nullptr);
   popup->page = 1;
@@ -202,7 +202,7 @@ TEST_F(ElementHit, HitsInUnitsAtSeveralScales) {
 TEST_F(ElementHit, CaptureGoesToTheDraggedThenThePressedElement) {
   UIElement *pressed = Add(editor->mainList, 10, 0, 5, 5, RecordingMessage);
   UIElement *dragged = Add(editor->mainList, 20, 0, 5, 5, RecordingMessage);
-  uiScale = 200;
+  uiState.scale = 200;
   editor->pressed = pressed;
   editor->dragged = dragged;
   messages.clear();

@@ -12,6 +12,7 @@
 #include "tests/ui/png_fixtures.h"
 #include "ui/palette.h"
 #include "ui/skin.h"
+#include "ui/ui_settings.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ struct SkinFixture : ::testing::Test {
   void SetUp() override {
     setenv("HOME", home.path.c_str(), 1);
     storage.clear();
-    uiScale = 100;
-    uiSkin = SKIN_CLASSIC;
+    uiState.scale = 100;
+    uiState.skin = SKIN_CLASSIC;
   }
   void TearDown() override {
     skinImageTable = SkinImageTable{};
-    uiSkin = SKIN_CLASSIC;
-    uiScale = 100;
+    uiState.skin = SKIN_CLASSIC;
+    uiState.scale = 100;
     PaletteLoad();
     SkinImagesFree();
     setenv("HOME", savedHome.c_str(), 1);
@@ -86,7 +87,7 @@ TEST_F(SkinFixture, ChoiceBySkinAndScale) {
       {SKIN_HelpButton, 7, 250, 6},    {SKIN_HelpButton, 1, 201, 6},    {SKIN_SmallStar, 1, 100, -1},
   };
   for (const Case &c : cases) {
-    uiSkin = c.skin;
+    uiState.skin = c.skin;
     const SkinImageRow *row = SkinImageChooseRow(c.image, c.scale);
     EXPECT_EQ(row ? (int32_t)(row - rows.data()) : -1, c.row) << c.image << " skin " << c.skin << " at " << c.scale;
   }
@@ -99,10 +100,10 @@ TEST_F(SkinFixture, LoadsRescalesCachesAndGreys) {
   sizes = {{SKIN_PageMain, 20, 10}};
   Use();
   PaletteLoad();
-  EXPECT_EQ(uiDesignWidth, 20);
-  EXPECT_EQ(uiDesignHeight, 10);
+  EXPECT_EQ(uiState.designWidth, 20);
+  EXPECT_EQ(uiState.designHeight, 10);
   SkinImage *main = SkinImageGet(SKIN_PageMain);
-  uiScale = 150;
+  uiState.scale = 150;
   Bitmap bitmap = UIImageGetForScale(main);
   ASSERT_NE(bitmap.pixels, nullptr);
   EXPECT_EQ(bitmap.width, 30u);
@@ -113,7 +114,7 @@ TEST_F(SkinFixture, LoadsRescalesCachesAndGreys) {
   EXPECT_NEAR((int)(p >> 16 & 0xFF), 30, 1);
   EXPECT_NEAR((int)(p & 0xFF), 90, 1);
   EXPECT_EQ(UIImageGetForScale(main).pixels, bitmap.pixels);  // cached
-  uiScale = 200;
+  uiState.scale = 200;
   EXPECT_EQ(UIImageGetForScale(main).width, 40u);
   EXPECT_EQ(main->cache.count, 2u);
 
@@ -126,7 +127,7 @@ TEST_F(SkinFixture, LoadsRescalesCachesAndGreys) {
   EXPECT_EQ(SkinImageGet(SKIN_SmallStar)->cache.count, 0u);
 
   // The gray skin greys the two pages only; the classic skin clears it again.
-  uiSkin = SKIN_GRAY;
+  uiState.skin = SKIN_GRAY;
   rows[0].skin = SKIN_GRAY;
   PaletteLoad();
   EXPECT_EQ(main->cache.count, 0u);
@@ -136,7 +137,7 @@ TEST_F(SkinFixture, LoadsRescalesCachesAndGreys) {
   EXPECT_EQ(SkinImageGet(SKIN_CheckboxOn)->yOffset, -1);
   uint32_t grey = UIImageGetForScale(main).pixels[0];
   EXPECT_EQ(grey & 0xFFFFFF, 60u * 0x010101u);
-  uiSkin = SKIN_CLASSIC;
+  uiState.skin = SKIN_CLASSIC;
   PaletteLoad();
   EXPECT_FALSE(main->grey);
 }
@@ -176,7 +177,7 @@ TEST_F(SkinFixture, CustomImagesReplaceBuiltInOnesOnlyWhenTheyMayAndCan) {
   // A header that declares 20000 x 20000 pixels: refused before anything is inflated.
   skin.Write("DialDisabledNormal_1x.png", AsString(MakePNG(IHDRData(20000, 20000, 8, 6), {PNGChunk("IDAT", Zlib(Bytes(64)))})));
   SettingsSetString(kSettingCustomSkin, Wide(skin.path).get());
-  uiSkin = SKIN_CUSTOM;
+  uiState.skin = SKIN_CUSTOM;
   PaletteLoad();
   struct Case {
     uint32_t image;
@@ -196,7 +197,7 @@ TEST_F(SkinFixture, CustomImagesReplaceBuiltInOnesOnlyWhenTheyMayAndCan) {
     EXPECT_EQ(bitmap.pixels[0] >> 8 & 0xFF, c.custom ? 200u : 0u) << c.image;
   }
   // Without the custom skin the built-in versions are used.
-  uiSkin = SKIN_CLASSIC;
+  uiState.skin = SKIN_CLASSIC;
   PaletteLoad();
   EXPECT_EQ(UIImageGetForScale(SkinImageGet(SKIN_PageMain)).width, 20u);
 }
@@ -207,34 +208,34 @@ TEST_F(SkinFixture, PaletteIniSetsColoursByName) {
              "PAL_ACCENT_COLOR=0xff0000ff\nPAL_TXT_DEFAULT=16\nPAL_MENU_ICON=010\nPAL_NO_SUCH=5\n"
              "PAL_MENU_BORDER=\n=7\n[section]\nPAL_MENU_BACKGROUND=0x12345678\n");
   SettingsSetString(kSettingCustomSkin, Wide(skin.path).get());
-  uiSkin = SKIN_CUSTOM;
+  uiState.skin = SKIN_CUSTOM;
   PaletteLoad();
-  EXPECT_EQ(uiPalette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF0000FF));
-  EXPECT_EQ(uiAccentColour, UIColourFromABGR(0xFF0000FF));
-  EXPECT_EQ(uiPalette[PAL_TXT_DEFAULT], UIColourFromABGR(16));
-  EXPECT_EQ(uiPalette[PAL_MENU_ICON], UIColourFromABGR(8));
-  EXPECT_EQ(uiPalette[PAL_MENU_BORDER], UIColourFromABGR(0xFF231E15));
-  EXPECT_EQ(uiPalette[PAL_MENU_BACKGROUND], UIColourFromABGR(0xFFC9C5BD));
+  EXPECT_EQ(uiState.palette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF0000FF));
+  EXPECT_EQ(uiState.accentColour, UIColourFromABGR(0xFF0000FF));
+  EXPECT_EQ(uiState.palette[PAL_TXT_DEFAULT], UIColourFromABGR(16));
+  EXPECT_EQ(uiState.palette[PAL_MENU_ICON], UIColourFromABGR(8));
+  EXPECT_EQ(uiState.palette[PAL_MENU_BORDER], UIColourFromABGR(0xFF231E15));
+  EXPECT_EQ(uiState.palette[PAL_MENU_BACKGROUND], UIColourFromABGR(0xFFC9C5BD));
 #if !defined(__APPLE__)
-  EXPECT_EQ(uiAccentColour, 0xFFFF0000u);  // red in the Linux canvas order
+  EXPECT_EQ(uiState.accentColour, 0xFFFF0000u);  // red in the Linux canvas order
 #endif
   // A folder without the file keeps the defaults; so does every built-in skin.
   TempFolder empty;
   SettingsSetString(kSettingCustomSkin, Wide(empty.path).get());
   PaletteLoad();
-  EXPECT_EQ(uiPalette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF60A0E5));
-  uiSkin = SKIN_HIGH_CONTRAST;
+  EXPECT_EQ(uiState.palette[PAL_ACCENT_COLOR], UIColourFromABGR(0xFF60A0E5));
+  uiState.skin = SKIN_HIGH_CONTRAST;
   PaletteLoad();
-  EXPECT_TRUE(uiHighContrast);
+  EXPECT_TRUE(uiState.highContrast);
 }
 
 TEST_F(SkinFixture, PaletteDefaultsInCanvasOrder) {
   PaletteLoad();
 #if defined(__APPLE__)
-  EXPECT_EQ(uiPalette[PAL_ACCENT_COLOR], 0xFF60A0E5u);
+  EXPECT_EQ(uiState.palette[PAL_ACCENT_COLOR], 0xFF60A0E5u);
 #else
-  EXPECT_EQ(uiPalette[PAL_ACCENT_COLOR], 0xFFE5A060u);
-  EXPECT_EQ(uiPalette[PAL_PREVIEW_CLIP_BORDER], 0x00FE1212u);
+  EXPECT_EQ(uiState.palette[PAL_ACCENT_COLOR], 0xFFE5A060u);
+  EXPECT_EQ(uiState.palette[PAL_PREVIEW_CLIP_BORDER], 0x00FE1212u);
 #endif
   EXPECT_STREQ(uiPaletteNames[PAL_XY_PAD_INDICATOR_LINES], "PAL_XY_PAD_INDICATOR_LINES");
 }
@@ -255,10 +256,10 @@ TEST_F(SkinFixture, SettingsAreClampedBeforeSizesAreComputed) {
     SettingsSetString(kSettingUIRefresh, c.refresh ? Wide(c.refresh).get() : U"0");
     SettingsSetString(kSettingUISkin, c.skin ? Wide(c.skin).get() : U"0");
     UISettingsRead();
-    EXPECT_EQ(uiScale, c.expectedScale) << c.scale;
-    EXPECT_EQ(uiRefreshMilliseconds, c.expectedRefresh) << c.refresh;
-    EXPECT_EQ(uiSkin, c.expectedSkin) << c.skin;
-    uiDesignWidth = 1104, uiDesignHeight = 696;
+    EXPECT_EQ(uiState.scale, c.expectedScale) << c.scale;
+    EXPECT_EQ(uiState.refreshMilliseconds, c.expectedRefresh) << c.refresh;
+    EXPECT_EQ(uiState.skin, c.expectedSkin) << c.skin;
+    uiState.designWidth = 1104, uiState.designHeight = 696;
     uint32_t width, height;
     UIGetWindowSize(nullptr, &width, &height);
     EXPECT_EQ(width, c.windowWidth);
@@ -270,9 +271,9 @@ TEST_F(SkinFixture, SettingsAreClampedBeforeSizesAreComputed) {
 
 TEST_F(SkinFixture, TheResourcePackServesThePagesAtEveryScale) {
   PaletteLoad();
-  EXPECT_EQ(uiDesignWidth, 1104);
-  EXPECT_EQ(uiDesignHeight, 696);
-  uiScale = 150;
+  EXPECT_EQ(uiState.designWidth, 1104);
+  EXPECT_EQ(uiState.designHeight, 696);
+  uiState.scale = 150;
   Bitmap page = UIImageGetForScale(SkinImageGet(SKIN_PageMain));
   EXPECT_EQ(page.width, 1656u);
   EXPECT_EQ(page.height, 1044u);
@@ -282,7 +283,7 @@ TEST_F(SkinFixture, TheResourcePackServesThePagesAtEveryScale) {
 }
 
 TEST_F(SkinFixture, ChangingTheSkinAndRefreshStoresThemAndTellsEveryWindow) {
-  uiScale = 150;
+  uiState.scale = 150;
   UISetSkin(SKIN_GRAY);
   EXPECT_EQ(SettingsGetInteger(kSettingUISkin), SKIN_GRAY);
   EXPECT_EQ(SettingsGetInteger(kSettingUIScale), 150);
@@ -290,5 +291,5 @@ TEST_F(SkinFixture, ChangingTheSkinAndRefreshStoresThemAndTellsEveryWindow) {
   UISetRefresh(200);
   EXPECT_EQ(SettingsGetInteger(kSettingUIRefresh), 200);
   EXPECT_DOUBLE_EQ(UIGetRefreshInterval(), 0.2);
-  uiRefreshMilliseconds = 50;
+  uiState.refreshMilliseconds = 50;
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/instance.h"
 #include "host/platform.h"
 #include "resources/pack_locations.h"
 #include "runtime/settings.h"
+#include "startup/startup.h"
 #include "tests/support/temp_folder.h"
 #include "ui/palette.h"
 #include "ui/skin.h"
@@ -24,8 +24,8 @@ TEST(EditorStartUp, TheFirstInstanceReadsTheSettingsSkinAndFontPack) {
 
   MyPlugin *plugin = static_cast<MyPlugin *>(calloc(1, sizeof(MyPlugin)));
   PluginInitialise(plugin);
-  EXPECT_EQ(uiScale, 175);
-  EXPECT_EQ(uiRefreshMilliseconds, 17);
+  EXPECT_EQ(uiState.scale, 175);
+  EXPECT_EQ(uiState.refreshMilliseconds, 17);
   EXPECT_TRUE(SkinImageGet(SKIN_PageMain)->grey);
   EXPECT_EQ(UIFontGetPack(), ResPack(resPackFontOffset));
   EXPECT_GT(UIFontSelect(0).lineHeight, 0);
@@ -35,9 +35,9 @@ TEST(EditorStartUp, TheFirstInstanceReadsTheSettingsSkinAndFontPack) {
   EXPECT_EQ(SkinImageGet(SKIN_PageMain)->cache.count, 0u);
   free(plugin);
 
-  uiScale = 100;
-  uiSkin = SKIN_CLASSIC;
-  uiRefreshMilliseconds = 50;
+  uiState.scale = 100;
+  uiState.skin = SKIN_CLASSIC;
+  uiState.refreshMilliseconds = 50;
   PaletteLoad();
   setenv("HOME", savedHome.c_str(), 1);
 }

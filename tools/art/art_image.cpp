@@ -183,18 +183,18 @@ bool ArtFontLoad(const char *path) {
 
 void ArtDrawText(ArtImage *image, int32_t scale, const char *text, int32_t x, int32_t y, int32_t width,
                  int32_t height, int32_t alignment, int32_t style, uint32_t colour) {
-  uiScale = scale;
+  uiState.scale = scale;
   Scratch scratch = ScratchMake(scale, x, y, width, height);
   UIDrawString(&scratch.bitmap, text, kMargin, kMargin, width, height, 0x00FFFFFF, alignment, style, nullptr);
   ScratchPaint(image, scratch, colour);
-  uiScale = 100;
+  uiState.scale = 100;
 }
 
 int32_t ArtMeasureText(const char *text, int32_t style) {
   std::vector<WideChar> wide;
   for (const char *c = text; *c; c++) wide.push_back((WideChar)(uint8_t)*c);
   wide.push_back(0);
-  uiScale = 100;
+  uiState.scale = 100;
   return UIMeasureString(wide.data(), style);
 }
 

@@ -169,13 +169,13 @@ void PageSheets(const std::string &out, const ArtLayout &layout) {
     const char *name;
   } skins[] = {{SKIN_CLASSIC, "classic"}, {SKIN_GRAY, "gray"}, {SKIN_HIGH_CONTRAST, "high-contrast"}};
   for (const auto &skin : skins) {
-    uiSkin = skin.skin;
+    uiState.skin = skin.skin;
     PaletteLoad();
     for (int32_t scale : {100, 150, 200}) {
-      uiScale = scale;
+      uiState.scale = scale;
       for (int32_t page : {0, 1}) {
         ArtImage image;
-        if (uiHighContrast) {
+        if (uiState.highContrast) {
           // The high-contrast editor paints black and its widgets draw frames and their labels.
           image = ArtImageMake(1104 * scale / 100, 696 * scale / 100, 0xFF000000);
           Bitmap canvas = {image.pixels.data(), image.width, image.height};
@@ -199,8 +199,8 @@ void PageSheets(const std::string &out, const ArtLayout &layout) {
       }
     }
   }
-  uiSkin = SKIN_CLASSIC;
-  uiScale = 100;
+  uiState.skin = SKIN_CLASSIC;
+  uiState.scale = 100;
   PaletteLoad();
 }
 
@@ -219,8 +219,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   ArtLayout layout = ArtLayoutRead(reinterpret_cast<const char *>(ResPack(resPackDefinitionOffset)), resPackDefinitionSize);
-  uiSkin = SKIN_CLASSIC;
-  uiScale = 100;
+  uiState.skin = SKIN_CLASSIC;
+  uiState.scale = 100;
   PaletteLoad();
   StripSheets(out);
   PictureSheet(out);

@@ -7,8 +7,9 @@
 
 #include "engine/cpu_features.h"
 #include "engine/dispatch.h"
-#include "engine/instance.h"
 #include "engine/parameters.h"
+#include "engine/render_step.h"
+#include "startup/startup.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/midi_file.h"
 #include "tools/dev/parameter_args.h"
@@ -200,6 +201,7 @@ int DevCommandRender(int argc, char **argv) {
   uint64_t blockFrames = (uint64_t)block;
   std::vector<float> output(totalFrames * 2);
   size_t nextEvent = 0;
+  SynthRenderClock clock{nullptr, (double)rate, &tempo};
   for (uint64_t start = 0; start < totalFrames; start += blockFrames) {
     uint64_t frames = totalFrames - start < blockFrames ? totalFrames - start : blockFrames;
     // MIDI reaches the instance between blocks, as the host's input does.
@@ -208,16 +210,7 @@ int DevCommandRender(int argc, char **argv) {
       const MidiFileEvent &event = midi.events[nextEvent++];
       MIDIProcessMessage(synth.plugin, event.status, event.data1, event.data2);
     }
-    memcpy(instance->renderParameters, instance->liveParameters, sizeof instance->renderParameters);
-    if (instance->pendingReset) {
-      instance->reset = 1;
-      instance->pendingReset = 0;
-    }
-    instance->sampleRate = (float)rate;
-    instance->samplesPerBeat = (float)(rate * 60.0 / tempo);
-    SynthDispatchRender(instance, output.data() + start * 2, frames);
-    instance->noteEventCount = 0;
-    SynthNotesRemoveFinished(instance, nullptr, nullptr);
+    SynthRenderStep(instance, &clock, output.data() + start * 2, frames);
   }
   MidiFileFree(&midi);
   EngineVariantForce(-1);

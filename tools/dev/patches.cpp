@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "engine/dispatch.h"
-#include "engine/instance.h"
+#include "instance/patch.h"
+#include "instance/patch_name.h"
+#include "instance/patch_source.h"
 #include "runtime/factory_files.h"
-#include "runtime/patch.h"
-#include "runtime/patch_name.h"
-#include "runtime/patch_source.h"
 #include "runtime/text_escape.h"
+#include "startup/startup.h"
 #include "tools/dev/dev.h"
 #include "tools/dev/parameter_args.h"
 
@@ -60,7 +60,7 @@ bool DevLoadPatchFile(MyPlugin *plugin, const char *path) {
 
 bool DevLoadPatch(MyPlugin *plugin, const char *path) {
   bool loaded = DevLoadPatchFile(plugin, path);
-  if (loaded) SynthDispatchMessage(&plugin->synth, 'D', false, nullptr);
+  if (loaded) SynthDispatchMessage(&plugin->synth, SYNTH_MESSAGE_SAMPLE_WAIT, false, nullptr);
   return loaded;
 }
 

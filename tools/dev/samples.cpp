@@ -14,7 +14,7 @@
 #include "runtime/factory_files.h"
 #include "runtime/file.h"
 #include "runtime/sample_database.h"
-#include "runtime/sample_import.h"
+#include "instance/sample_import.h"
 #include "runtime/settings.h"
 #include "runtime/text_escape.h"
 #include "runtime/wav_decode.h"
@@ -182,8 +182,8 @@ int DevCommandSampleList(int argc, char **argv) {
   if (!DevUseLibrary(argv[1])) return DevFail("the library folder could not be stored in the settings");
   ResPackLoad();
   SampleDatabaseLoad();
-  for (uint64_t i = 0; i < sampleDatabaseCount; i++) {
-    const SampleEntry *entry = &sampleDatabase[i];
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    const SampleEntry *entry = &sampleDatabase.entries[i];
     printf("%.16" PRIX64 "\t%d\t%d\t", entry->identifier, entry->category, entry->subcategory);
     TextWriteEscaped(stdout, entry->name, strlen(entry->name), false);
     putchar('\n');

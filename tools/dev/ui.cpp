@@ -81,7 +81,7 @@ int DevCommandText(int argc, char **argv) {
   if (scale < 1 || scale > 1000) return DevFail("scale %ld is out of range", scale);
   const uint8_t *pack = ResPack(resPackFontOffset);
   if (!UIFontSetPack(pack, resPackFontSize)) return DevFail("the resource pack's font pack is damaged");
-  uiScale = (int32_t)scale;
+  uiState.scale = (int32_t)scale;
   UIFont font = UIFontSelect((int32_t)style);
 
   // The canvas holds every glyph box and the line's full advance and text height.

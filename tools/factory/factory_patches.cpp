@@ -18,7 +18,7 @@
 //                           chosen, so sources stay readable and can never pick an invalid option.
 #include "engine/instance.h"
 #include "engine/parameters.h"
-#include "runtime/patch_image.h"
+#include "engine/patch_image.h"
 
 #include <cctype>
 #include <cmath>

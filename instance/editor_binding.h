@@ -1,0 +1,11 @@
+// Gives the UI toolkit what it knows of the synthesizer (ui/binding.h): the parameter table, the live
+// instances, and each editor's own instance, engine record and live parameter values.
+#pragma once
+
+#include "instance/plugin.h"
+
+// Fills in the toolkit's binding; main thread, before the toolkit reads a UI definition.
+void PluginBindUI();
+
+// The same, and the editor record's view of `plugin`; main thread, before its element tree is used.
+void PluginBindEditor(MyPlugin *plugin);

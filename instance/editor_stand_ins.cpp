@@ -1,0 +1,64 @@
+// Stand-ins for the synthesizer editor's element handlers and hook, which the editor's own modules
+// provide. Until then each kind is a static area, the hook knows no kinds of its own, and there
+// are no popups to show (instance/editor_stand_ins.h).
+#include "instance/editor_stand_ins.h"
+
+#define UI_STATIC_UNTIL_EDITOR(name) \
+  UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
+
+UI_STATIC_UNTIL_EDITOR(WidgetDialMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetToggleMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetXYPadMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetHighContrastGroupMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetHighContrastLabelMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetHighContrastTitleMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetPolyphonyMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetInfoTextMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetResizePadMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetCopyButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetHelpButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetSettingsButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetBypassFXButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetBypassSequencerButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetPatchMenuButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetPreviousPatchButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetNextPatchButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetPitchBendButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetClosePopupButtonMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetClosePopupButton2Message)
+UI_STATIC_UNTIL_EDITOR(WidgetWebsiteLinkMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetChatLinkMessage)
+UI_STATIC_UNTIL_EDITOR(WidgetModulationDestinationPickerMessage)
+
+int32_t EditorHook(float *, EditorState *, MyPlugin *, char, int32_t, void *) { return 0; }
+
+void EditorShowPopup(EditorState *, int32_t) {}
+
+const UIElementKind editorElementKinds[] = {
+    {"dial", WidgetDialMessage},
+    {"slider", WidgetDialMessage},
+    {"toggle", WidgetToggleMessage},
+    {"radio", WidgetToggleMessage},
+    {"xy_pad", WidgetXYPadMessage},
+    {"hc_group", WidgetHighContrastGroupMessage},
+    {"hc_label", WidgetHighContrastLabelMessage},
+    {"hc_title", WidgetHighContrastTitleMessage},
+    {"polyphony", WidgetPolyphonyMessage},
+    {"info_text", WidgetInfoTextMessage},
+    {"resize_pad", WidgetResizePadMessage},
+    {"button_copy", WidgetCopyButtonMessage},
+    {"button_help", WidgetHelpButtonMessage},
+    {"button_settings", WidgetSettingsButtonMessage},
+    {"button_bypass_fx", WidgetBypassFXButtonMessage},
+    {"button_bypass_seq", WidgetBypassSequencerButtonMessage},
+    {"button_patch_menu", WidgetPatchMenuButtonMessage},
+    {"button_previous_patch", WidgetPreviousPatchButtonMessage},
+    {"button_next_patch", WidgetNextPatchButtonMessage},
+    {"button_pitch_bend", WidgetPitchBendButtonMessage},
+    {"button_close_popup", WidgetClosePopupButtonMessage},
+    {"button_close_popup_2", WidgetClosePopupButton2Message},
+    {"link_audio_website", WidgetWebsiteLinkMessage},
+    {"link_audio_discord", WidgetChatLinkMessage},
+    {"pick_modulation_destination", WidgetModulationDestinationPickerMessage},
+};
+const uint64_t editorElementKindCount = sizeof editorElementKinds / sizeof editorElementKinds[0];
