@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "instance/editor_binding.h"
+#include "editor/editor.h"
 #include "ui/editor_state.h"
 #include "ui/skin.h"
 
@@ -16,7 +16,7 @@ struct Tree {
   std::string text;
 
   Tree() {
-    PluginBindEditor(ui);
+    EditorBind(ui);
     UIElementTreeInitialise(&ui->editor, ui);
     text = "macro group { null: x=$x y=$y w=260 h=160 { ";
     for (int i = 0; i < 24; i++) {

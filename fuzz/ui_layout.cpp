@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "instance/editor_binding.h"
+#include "editor/editor.h"
 #include "ui/editor_state.h"
 #include "ui/element.h"
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static MyPlugin *ui = static_cast<MyPlugin *>(calloc(1, sizeof(MyPlugin)));
   EditorState *editor = &ui->editor;
   *editor = EditorState{};
-  PluginBindEditor(ui);
+  EditorBind(ui);
   if (!UIElementTreeInitialise(editor, ui)) return 0;
   editor->definition = reinterpret_cast<const char *>(data);
   editor->definitionLength = size;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/parameters.h"
-#include "instance/editor_stand_ins.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -33,10 +32,6 @@ void PluginBindUI() {
   uiState.binding.instanceCount = PluginInstanceCount;
   uiState.binding.instanceAt = PluginInstanceAt;
   uiState.binding.editorOf = EditorOf;
-  uiState.binding.editorKinds = editorElementKinds;
-  uiState.binding.editorKindCount = editorElementKindCount;
-  uiState.binding.hook = EditorHook;
-  uiState.binding.showPopup = EditorShowPopup;
 }
 
 void PluginBindEditor(MyPlugin *plugin) {

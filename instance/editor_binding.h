@@ -1,5 +1,6 @@
-// Gives the UI toolkit what it knows of the synthesizer (ui/binding.h): the parameter table, the live
-// instances, and each editor's own instance, engine record and live parameter values.
+// Gives the UI toolkit what the instance layer knows of the synthesizer (ui/binding.h): the parameter
+// table, the live instances, and each editor's own instance, engine record and live parameter values.
+// The editor's kinds, hook and popups are the editor's to fill in (EditorBindUI, editor/editor.h).
 #pragma once
 
 #include "instance/plugin.h"

@@ -10,7 +10,7 @@
 #include "engine/render_step.h"
 #include "engine/tuning.h"
 #include "host/platform.h"
-#include "instance/editor_binding.h"
+#include "editor/editor.h"
 #include "instance/patch.h"
 #include "instance/patch_recent.h"
 #include "resources/pack_locations.h"
@@ -49,7 +49,7 @@ void ProgramDestroy() {
 void PluginInitialise(MyPlugin *plugin) {
   if (PluginInstanceCount() == 0) ProgramInitialise();
   PluginInstanceAdd(plugin);
-  PluginBindEditor(plugin);
+  EditorBind(plugin);
   SynthInstance *instance = &plugin->synth;
   instance->status = &plugin->status;
 
@@ -108,6 +108,7 @@ bool PluginDestroy(MyPlugin *plugin) {
   MTSClientDeregister();
 
   for (RecentPatch &recent : plugin->recentPatches) BufferFree(&recent);
+  EditorDestroy(&plugin->editor);
 
   PluginInstanceRemove(plugin);
   bool last = PluginInstanceCount() == 0;

@@ -17,6 +17,7 @@ struct PreviewConfiguration {
   int32_t x, y, width, height;
   uint8_t page;
   const uint32_t *colour;  // a palette entry, or null
+  uint8_t spectrumMode;    // 0 oscilloscope, 1 harmonic levels (the area's menu)
 };
 constexpr int32_t UI_PREVIEW_COUNT = 32;
 
@@ -34,6 +35,13 @@ struct UIRemoveArea {
   int32_t x, y, width;
 };
 
+// The tutorial step on show: the area it points at, and its text box (units).
+struct UITutorialStep {
+  int32_t x, y, width, height;
+  int32_t boxX, boxY, boxWidth, boxHeight;
+  const WideChar *text;
+};
+
 struct EditorState {
   uint8_t initialised;
   uint8_t menuSeparator;
@@ -43,6 +51,18 @@ struct EditorState {
   int32_t resetParameter;
   float resetValue;
   WideChar *userFolders[3];
+  // The sample picker and the sample import page.
+  int32_t samplePickerCategory;
+  WideChar *currentSampleName;
+  WideChar **sampleNames;
+  int32_t sampleListScroll;
+  int32_t sampleTargetSlot;
+  void *samplePickerConfiguration;
+  WideChar *importPath;
+  int32_t importRootKey;
+  WideChar *importName;
+  uint8_t *droppedFileBytes;
+  uint64_t droppedFileSize;
 
   Bitmap canvas;  // pixels owned by the platform window
   uint8_t dirty;
@@ -52,6 +72,7 @@ struct EditorState {
   int32_t currentPage;  // 0 main, 1 effects
   uint32_t tabSelection;
   UIElement *hovered, *focused, *savedFocus, *keyStepped;
+  uint8_t firstSetupFlags;
   uint8_t fileDragActive;
 
   // A definition parse: the section wanted and where its elements go.
@@ -65,6 +86,7 @@ struct EditorState {
   UIElementList *mainList;
   const PageDescriptor *popup;
   int32_t popupId;
+  const UITutorialStep *tutorialStep;  // null while no tutorial step is shown
 
   UIRemoveArea pickerRemoveArea;
   int32_t pickerParameter;  // -1 while the modulation-destination picker is closed
@@ -86,6 +108,9 @@ struct EditorState {
   MyPlugin *ui;
   SynthInstance *synth;
   float *parameters;
+
+  // The parameter of the context menu last shown, for its callback (-1 none).
+  int32_t contextMenuParameter;
 };
 
 // Makes the three root elements with their child lists; false (and nothing made) without memory.

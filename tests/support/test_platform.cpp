@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -22,6 +23,9 @@ struct TestPlatformState {
   std::deque<std::optional<std::string>> folders;
   std::deque<int> menus;
   const uint8_t *pack = nullptr;
+  bool defer = false;
+  std::deque<std::function<void()>> deferred;
+  bool focusRingVisible = true;
 };
 
 TestPlatformState &State() {
@@ -106,7 +110,42 @@ bool AnswerQuestion(const char *function, const WideChar *question) {
   return NextAnswer(State().questions, false);
 }
 
+// Runs a callback now, or keeps it for TestPlatformRunDeferred.
+void Deliver(std::function<void()> callback) {
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (State().defer) {
+      State().deferred.push_back(std::move(callback));
+      return;
+    }
+  }
+  callback();
+}
+
 }  // namespace
+
+void TestPlatformDeferCallbacks(bool defer) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().defer = defer;
+}
+
+void TestPlatformRunDeferred() {
+  for (;;) {
+    std::function<void()> callback;
+    {
+      std::lock_guard<std::mutex> lock(State().mutex);
+      if (State().deferred.empty()) return;
+      callback = std::move(State().deferred.front());
+      State().deferred.pop_front();
+    }
+    callback();
+  }
+}
+
+void TestPlatformSetFocusRingVisible(bool visible) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().focusRingVisible = visible;
+}
 
 std::vector<TestPlatformCall> TestPlatformCalls() {
   std::lock_guard<std::mutex> lock(State().mutex);
@@ -131,6 +170,9 @@ void TestPlatformReset() {
   state.folders.clear();
   state.menus.clear();
   state.pack = nullptr;
+  state.defer = false;
+  state.deferred.clear();
+  state.focusRingVisible = true;
 }
 
 void TestPlatformAnswerQuestion(bool yes) {
@@ -176,14 +218,14 @@ bool DialogShowQuestionFromWorkerThread(MyPlugin *, const WideChar *question) {
 void DialogShowQuestionWithCallback(MyPlugin *ui, const WideChar *question, DialogQuestionCallback callback,
                                     void *user) {
   bool yes = AnswerQuestion("DialogShowQuestionWithCallback", question);
-  callback(ui, yes, user);
+  Deliver([=] { callback(ui, yes, user); });
 }
 
 void DialogShowTextPrompt(MyPlugin *ui, const char *message, const char *initialText,
                           DialogTextPromptCallback callback, void *user, UIElement *) {
   Record("DialogShowTextPrompt", {Text(message), Text(initialText)});
   std::optional<std::string> text = NextAnswer(State().texts, std::optional<std::string>());
-  if (text) callback(text->c_str(), Context(ui, nullptr, 0, user));
+  if (text) Deliver([=] { callback(text->c_str(), Context(ui, nullptr, 0, user)); });
 }
 
 void DialogBrowseFile2(MyPlugin *ui, const char *extension, const char *secondExtension,
@@ -192,20 +234,24 @@ void DialogBrowseFile2(MyPlugin *ui, const char *extension, const char *secondEx
          {Text(extension), Text(secondExtension), Text(description), Text(static_cast<long long>(flags))});
   std::optional<std::string> path = NextAnswer(State().files, std::optional<std::string>());
   if (!path) return;
-  WideChar *widePath = WideStringFromBytes(path->c_str(), -1);
-  // Saving keeps the chosen file's content: the callback replaces it.
-  FileHandle file = (flags & kDialogBrowseOpen) ? FileOpenRead(widePath) : FileOpenAppend(widePath);
-  callback(ui, user, file, widePath);
-  free(widePath);
+  Deliver([=] {
+    WideChar *widePath = WideStringFromBytes(path->c_str(), -1);
+    // Saving keeps the chosen file's content: the callback replaces it.
+    FileHandle file = (flags & kDialogBrowseOpen) ? FileOpenRead(widePath) : FileOpenAppend(widePath);
+    callback(ui, user, file, widePath);
+    free(widePath);
+  });
 }
 
 void DialogBrowseFolder(MyPlugin *ui, DialogBrowseFolderCallback callback, void *user) {
   Record("DialogBrowseFolder");
   std::optional<std::string> path = NextAnswer(State().folders, std::optional<std::string>());
   if (!path) return;
-  WideChar *widePath = WideStringFromBytes(path->c_str(), -1);
-  callback(widePath, Context(ui, nullptr, 0, user));
-  free(widePath);
+  Deliver([=] {
+    WideChar *widePath = WideStringFromBytes(path->c_str(), -1);
+    callback(widePath, Context(ui, nullptr, 0, user));
+    free(widePath);
+  });
 }
 
 void PlatformMenuShow2(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count, MenuCallback callback,
@@ -213,7 +259,11 @@ void PlatformMenuShow2(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t 
   Record("PlatformMenuShow2", {ItemsText(items, count), Text(anchor), Text(static_cast<long long>(useTags)),
                                Text(static_cast<long long>(resetPointer))});
   int index = ChooseItem(items, count);
-  if (index >= 0) callback(Context(ui, anchor, useTags ? items[index].tag : index, user));
+  // The callback learns only the choice: the items are the caller's again once this returns.
+  if (index >= 0) {
+    int32_t chosen = useTags ? items[index].tag : index;
+    Deliver([=] { callback(Context(ui, anchor, chosen, user)); });
+  }
   FreeOwnedLabels(items, count);
 }
 
@@ -222,7 +272,13 @@ void ShowPatchMenuWithData(MyPlugin *ui, UIElement *anchor, MenuItem *items, siz
   Record("ShowPatchMenuWithData", {ItemsText(items, count), Text(anchor)});
   int index = ChooseItem(items, count);
   if (index >= 0 && !items[index].submenu) {
-    callback(ItemLabel(items[index]), Context(ui, anchor, items[index].tag, data));
+    std::string title = Text(ItemLabel(items[index]));
+    int32_t tag = items[index].tag;
+    Deliver([=] {
+      WideChar *wideTitle = WideStringFromBytes(title.c_str(), -1);
+      callback(wideTitle, Context(ui, anchor, tag, data));
+      free(wideTitle);
+    });
   }
   FreeOwnedLabels(items, count);
 }
@@ -236,7 +292,8 @@ void ScaleAndSkinChanged(MyPlugin *) { Record("ScaleAndSkinChanged"); }
 void RefreshChanged(MyPlugin *) { Record("RefreshChanged"); }
 bool PlatformIsFocusRingVisible(MyPlugin *) {
   Record("PlatformIsFocusRingVisible");
-  return true;
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().focusRingVisible;
 }
 void PlatformCursorSet(MyPlugin *, int kind) { Record("PlatformCursorSet", {Text(static_cast<long long>(kind))}); }
 void PlatformMoveMouseRelative(MyPlugin *, int dx, int dy) {

@@ -1,7 +1,8 @@
 // The recording test platform: every function of host/platform.h, recording each call (function name and
 // its arguments as text) and answering questions, prompts, choosers and menus from answers the test
-// queued beforehand. Callbacks run before the asking call returns. With no answer queued, a question is
-// answered "No" and every prompt, chooser and menu is cancelled.
+// queued beforehand. Callbacks run before the asking call returns, or, after TestPlatformDeferCallbacks,
+// later, when the test runs them (TestPlatformRunDeferred): the platform contract allows both. With no
+// answer queued, a question is answered "No" and every prompt, chooser and menu is cancelled.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,13 @@ void TestPlatformAnswerFolder(const char *path);
 // The index of the item chosen in the next menu; -1 dismisses it. Choosing a separator or a disabled
 // item dismisses the menu too.
 void TestPlatformAnswerMenu(int index);
+
+// Callbacks of menus, prompts, choosers and questions with a callback wait until
+// TestPlatformRunDeferred (which runs every waiting one, oldest first) instead of running at once.
+void TestPlatformDeferCallbacks(bool defer);
+void TestPlatformRunDeferred();
+// What PlatformIsFocusRingVisible answers (true until changed).
+void TestPlatformSetFocusRingVisible(bool visible);
 
 // The bytes ResPack serves, unless the program links a real resource pack.
 void TestPlatformSetPack(const uint8_t *data);

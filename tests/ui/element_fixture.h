@@ -8,8 +8,7 @@
 #include <string>
 
 #include "engine/parameters.h"
-#include "instance/editor_binding.h"
-#include "instance/editor_stand_ins.h"
+#include "editor/editor.h"
 #include "ui/editor_state.h"
 #include "ui/palette.h"
 
@@ -28,7 +27,7 @@ struct ElementFixture : ::testing::Test {
 
   void SetUp() override {
     uiState.scale = 100;
-    PluginBindEditor(ui);
+    EditorBind(ui);
     ASSERT_TRUE(UIElementTreeInitialise(editor, ui));
   }
   void TearDown() override {

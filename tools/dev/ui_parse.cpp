@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "editor/editor.h"
 #include "host/platform.h"
-#include "instance/editor_binding.h"
 #include "resources/pack_locations.h"
 #include "runtime/text_escape.h"
 #include "tools/dev/dev.h"
@@ -86,7 +86,7 @@ void Print(const UIElementList *list, int depth) {
 // Builds the tree of one section of the text and prints it, or the parser's diagnostics.
 int UIParsePrint(const char *text, size_t length, const char *section) {
   EditorState *editor = (EditorState *)calloc(1, sizeof(EditorState));
-  PluginBindUI();
+  EditorBindUI();
   if (!editor || !UIElementTreeInitialise(editor, nullptr)) return DevFail("out of memory");
   editor->definition = text;
   editor->definitionLength = length;

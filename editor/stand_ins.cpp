@@ -1,7 +1,8 @@
-// Stand-ins for the synthesizer editor's element handlers and hook, which the editor's own modules
-// provide. Until then each kind is a static area, the hook knows no kinds of its own, and there
-// are no popups to show (instance/editor_stand_ins.h).
-#include "instance/editor_stand_ins.h"
+// The editor's entries whose own modules are still to come, each with the smallest body that keeps
+// the program working: every widget kind is a static area, the hook knows no kinds of its own, patch
+// stepping and the patch database do nothing, and the popup rows carry no builders or draw functions
+// (editor/editor.h).
+#include "editor/editor.h"
 
 #define UI_STATIC_UNTIL_EDITOR(name) \
   UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
@@ -32,7 +33,9 @@ UI_STATIC_UNTIL_EDITOR(WidgetModulationDestinationPickerMessage)
 
 int32_t EditorHook(float *, EditorState *, MyPlugin *, char, int32_t, void *) { return 0; }
 
-void EditorShowPopup(EditorState *, int32_t) {}
+void PatchStep(MyPlugin *, bool) {}
+
+void PatchDatabaseRebuild(MyPlugin *) {}
 
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},

@@ -1,0 +1,82 @@
+// The editor's place in the toolkit's binding, its set-up and tear-down, and the popup switch
+// (editor/editor.h).
+#include <cstring>
+
+#include "editor/editor.h"
+#include "host/platform.h"
+#include "instance/editor_binding.h"
+#include "resources/pack_locations.h"
+#include "ui/editor_state.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+// The popup rows by id (-2 to -8). Only the about page has a section; the pages of their own modules
+// add their builders and draw functions.
+const PageDescriptor kPopupRows[] = {
+    {"about", 0, nullptr, nullptr},  // -2 about
+    {nullptr, 1, nullptr, nullptr},  // -3 sample selection
+    {nullptr, 1, nullptr, nullptr},  // -4 sample import
+    {nullptr, 1, nullptr, nullptr},  // -5 user content folders and first setup
+    {nullptr, 0, nullptr, nullptr},  // -6 blank overlay: MIDI learn and the busy page
+    {nullptr, 1, nullptr, nullptr},  // -7 audio and MIDI settings
+    {nullptr, 1, nullptr, nullptr},  // -8 patch browser
+};
+
+void BindEditorKinds() {
+  uiState.binding.editorKinds = editorElementKinds;
+  uiState.binding.editorKindCount = editorElementKindCount;
+  uiState.binding.hook = EditorHook;
+  uiState.binding.showPopup = EditorShowPopup;
+}
+
+}  // namespace
+
+void EditorBindUI() {
+  PluginBindUI();
+  BindEditorKinds();
+}
+
+void EditorBind(MyPlugin *plugin) {
+  PluginBindEditor(plugin);
+  BindEditorKinds();
+}
+
+UI_HANDLER(EditorRootElementMessage) {
+  (void)synth, (void)editor, (void)ui, (void)element, (void)data;
+  if (message == UI_MSG_ROLE && data) *(int32_t *)data = UI_ROLE_GROUP;
+}
+
+void EditorInitialise(EditorState *editor, MyPlugin *ui) {
+  EditorBind(ui);
+  if (!UIElementTreeInitialise(editor, ui)) return;
+  for (uint64_t i = 0; i < editor->rootList.count; i++) editor->rootList.items[i]->handler = EditorRootElementMessage;
+  editor->definition = (const char *)ResPack(resPackDefinitionOffset);
+  editor->definitionLength = editor->definition ? resPackDefinitionSize : 0;
+  UILayoutParseSection(editor, "default", editor->mainList);
+  editor->pickerParameter = -1;
+  editor->importRootKey = 60;
+  editor->samplePickerCategory = 4;
+  UIRebuildPage(editor);
+  editor->initialised = 1;
+  editor->dirty = 1;
+  PlatformGraphicsInitialiseInstance(ui);
+}
+
+void EditorDestroy(EditorState *editor) {
+  if (!editor->initialised) return;
+  UIElementTreeDestroy(editor);
+  editor->initialised = 0;
+}
+
+void EditorShowPopup(EditorState *editor, int32_t popupId) {
+  if (popupId == EDITOR_POPUP_NONE) {
+    editor->focused = editor->savedFocus;
+    editor->popup = nullptr;
+  } else if (popupId <= EDITOR_POPUP_ABOUT && popupId >= EDITOR_POPUP_PATCH_BROWSER) {
+    editor->popup = &kPopupRows[EDITOR_POPUP_ABOUT - popupId];
+  }
+  editor->popupId = popupId;
+  UIRebuildPage(editor);
+  editor->hovered = nullptr;
+}

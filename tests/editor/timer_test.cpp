@@ -1,0 +1,57 @@
+// The refresh tick, and the patch-step requests that the MIDI thread sets while the editor takes them.
+#include <atomic>
+#include <thread>
+
+#include "editor/frame.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+using EditorRequests = EditorFixture;
+
+// The MIDI side sets a request byte from 0 to 1 again and again, each time once the editor took the
+// last one (the previous-patch byte first, then the next-patch byte, so that one is set at a time);
+// every setting gives exactly one step.
+TEST_F(EditorRequests, EachRequestSetFromAnotherThreadStepsOnce) {
+  constexpr int kRequests = 10000;
+  std::atomic<bool> done{false};
+  std::thread midi([&] {
+    for (int i = 0; i < kRequests; i++) {
+      std::atomic<uint8_t> &request = i < kRequests / 2 ? ui->priorPatchRequest : ui->nextPatchRequest;
+      while (ui->priorPatchRequest.load() != 0 || ui->nextPatchRequest.load() != 0) std::this_thread::yield();
+      request.store(1);
+    }
+    done.store(true);
+  });
+  int steps = 0;
+  for (;;) {
+    bool finished = done.load();
+    if (EditorPollPatchRequests(ui)) steps++;
+    if (finished && ui->priorPatchRequest.load() == 0 && ui->nextPatchRequest.load() == 0) break;
+    std::this_thread::yield();
+  }
+  midi.join();
+  EXPECT_EQ(steps, kRequests);
+}
+
+TEST_F(EditorRequests, ATakenRequestIsNotTakenAgain) {
+  ui->status.idle = 1;
+  ui->priorPatchRequest.store(1);
+  EXPECT_TRUE(EditorTimerTick(ui));
+  EXPECT_EQ(ui->priorPatchRequest.load(), 0);
+  EXPECT_FALSE(EditorTimerTick(ui));
+  ui->nextPatchRequest.store(1);
+  EXPECT_TRUE(EditorPollPatchRequests(ui));
+  EXPECT_FALSE(EditorPollPatchRequests(ui));
+}
+
+TEST_F(EditorRequests, ABusyEngineGetsPartialPaintsFromTheTick) {
+  std::fill(headless.pixels.begin(), headless.pixels.end(), 0xFF123456u);
+  ui->status.idle = 0;
+  EXPECT_TRUE(EditorTimerTick(ui));
+  EXPECT_EQ(headless.Pixel(5, 5), 0xFF123456u) << "partial: the background stays";
+  ui->status.idle = 1;
+  EXPECT_FALSE(EditorTimerTick(ui));
+}
+
+}  // namespace
