@@ -1,12 +1,11 @@
 #include "platform/linux/pacmd_sinks.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "tests/platform/linux/stand_in_path.h"
 
 namespace {
 
@@ -68,29 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"cut_off", "\tname: <half\n\t\tdevice.description = \"unended", -1, {}, {}}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.label); });
 
-// PATH holds only a folder with a stand-in pacmd that prints `script`'s output.
 class PacmdProgram : public ::testing::Test {
  protected:
-  TempFolder folder;
-  std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+  StandInPath path;
   PacmdSinks sinks = {};
   const WideChar *warnings[2] = {};
   size_t warningCount = 0;
 
-  void StandIn(const std::string &body) {
-    folder.Write("pacmd", "#!/bin/sh\n" + body);
-    chmod(folder.File("pacmd").c_str(), 0755);
-  }
-  void SetUp() override { setenv("PATH", (folder.path + ":/usr/bin:/bin").c_str(), 1); }
-  void TearDown() override {
-    setenv("PATH", savedPath.c_str(), 1);
-    PacmdSinksFree(&sinks);
-  }
+  void TearDown() override { PacmdSinksFree(&sinks); }
 };
 
 TEST_F(PacmdProgram, ReadsTheListingOfTheProgramOnPath) {
-  folder.Write("listing", kTwoSinks);
-  StandIn("[ \"$1\" = list-sinks ] && [ $# -eq 1 ] && cat '" + folder.File("listing") + "'\n");
+  path.folder.Write("listing", kTwoSinks);
+  path.Add("pacmd", "[ \"$1\" = list-sinks ] && [ $# -eq 1 ] && cat '" + path.folder.File("listing") + "'\n");
   PacmdListSinks(&sinks, warnings, &warningCount);
   EXPECT_EQ(warningCount, 0u);
   ASSERT_EQ(sinks.nameCount, 2u);
@@ -99,7 +88,7 @@ TEST_F(PacmdProgram, ReadsTheListingOfTheProgramOnPath) {
 }
 
 TEST_F(PacmdProgram, AMissingProgramIsAWarning) {
-  setenv("PATH", folder.path.c_str(), 1);
+  path.Only();
   PacmdListSinks(&sinks, warnings, &warningCount);
   ASSERT_EQ(warningCount, 1u);
   EXPECT_EQ(std::u32string(warnings[0]), U"pacmd could not be invoked.");
@@ -108,8 +97,8 @@ TEST_F(PacmdProgram, AMissingProgramIsAWarning) {
 
 TEST_F(PacmdProgram, OutputBeyondTheBufferIsCutAndWarned) {
   // A sink just inside the limit, then more than the buffer holds; pacmd is not left blocked.
-  folder.Write("listing", kTwoSinks);
-  StandIn("cat '" + folder.File("listing") + "'; head -c 2000000 /dev/zero | tr '\\0' x\n");
+  path.folder.Write("listing", kTwoSinks);
+  path.Add("pacmd", "cat '" + path.folder.File("listing") + "'; head -c 2000000 /dev/zero | tr '\\0' x\n");
   PacmdListSinks(&sinks, warnings, &warningCount);
   ASSERT_EQ(warningCount, 1u);
   EXPECT_EQ(std::u32string(warnings[0]), U"The output of pacmd did not fit the buffer.");

@@ -1,6 +1,7 @@
 // Against the PulseAudio server that scripts/test starts: a tone rendered by a fake render step is
 // recorded from a null sink's monitor and its pitch measured. Each test has a null sink of its own, so
 // tests running at the same time do not hear each other.
+#include "platform/linux/audio_devices.h"
 #include "platform/linux/pulse_output.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/platform/linux/stand_in_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -139,6 +142,74 @@ TEST_F(PulseOutputTest, AnUnknownSinkDoesNotOpen) {
   EXPECT_FALSE(Open("??", 48000));
   EXPECT_EQ(output.block, nullptr);
   PulseOutputClose(&output);  // closing what never opened is harmless
+}
+
+// The host's opening over a device record: one row, chosen, with the given handle.
+class AudioOpen : public PulseOutputTest {
+ protected:
+  StandInPath path;
+  HostDevices host = {};
+
+  void SetUp() override {
+    PulseOutputTest::SetUp();
+    // zenity writes its arguments where the test can read them.
+    path.Add("zenity", "printf '%s|' \"$@\" > '" + path.folder.File("zenity.args") + "'\n");
+    host.bufferFrames = 1024;
+    host.render = FakeRender::Render;
+  }
+  void TearDown() override {
+    PulseOutputTest::TearDown();
+    HostDeviceListClear(&host.outputs);
+    free(host.warnings);
+  }
+  double OpenRow(const char *name, const char *handle, uint32_t rate) {
+    HostDeviceListAdd(&host.outputs, WideStringFromBytes(name, -1), strdup(handle));
+    HostDeviceListChoose(&host.outputs, 0);
+    host.sampleRate = rate;
+    FakeRender::rate = rate;
+    return LinuxAudioOutputOpen(&output, &host);
+  }
+  std::vector<std::u32string> Warnings() const {
+    return std::vector<std::u32string>(host.warnings, host.warnings + host.warningCount);
+  }
+  // What zenity was started with, waiting a little for it.
+  std::string Zenity() const {
+    for (int i = 0; i < 100 && !std::filesystem::exists(path.folder.File("zenity.args")); i++) usleep(20000);
+    usleep(20000);
+    return path.folder.Read("zenity.args");
+  }
+};
+
+TEST_F(AudioOpen, TheDefaultRowPlaysOnTheServersDefaultSinkAtTheChosenRate) {
+  setenv("PULSE_SINK", sink.c_str(), 1);
+  double rate = OpenRow("Default output", "", 96000);
+  unsetenv("PULSE_SINK");
+  EXPECT_EQ(rate, 96000);
+  EXPECT_EQ(host.deviceSampleRate, 96000);
+  EXPECT_NEAR(Record(1.2).pitch, kTone, kTone * 0.01);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(AudioOpen, TheDefaultRowWithoutAServerIsS1) {
+  setenv("PULSE_SERVER", ("unix:" + path.folder.File("no-server")).c_str(), 1);
+  double rate = OpenRow("Default output", "", 48000);
+  unsetenv("PULSE_SERVER");
+  EXPECT_EQ(rate, 0);
+  EXPECT_EQ(Warnings(), std::vector<std::u32string>{U"No audio output devices could be found (S1)."});
+  EXPECT_EQ(output.connection, nullptr);
+}
+
+TEST_F(AudioOpen, ASinkThatCannotBeReachedIsShownThroughZenity) {
+  EXPECT_EQ(OpenRow("C", "??", 48000), 0);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(Zenity(), "--error|--text|Audio playback could not be started.|");
+}
+
+TEST_F(AudioOpen, NothingChosenOpensNothing) {
+  host.sampleRate = 48000;
+  EXPECT_EQ(LinuxAudioOutputOpen(&output, &host), 0);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_FALSE(std::filesystem::exists(path.folder.File("zenity.args")));
 }
 
 }  // namespace
