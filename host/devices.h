@@ -55,6 +55,10 @@ void HostDevicesWarn(HostDevices *host, const WideChar *sentence);
 void AudioRenderBlock(float *buffer, uint32_t frames);
 HostDevices *StandaloneHostDevices();
 
+// Runs first in the standalone program, before the instance is set up: what the platform prepares
+// before any window or thread exists. Main thread.
+void StandaloneHostPreInitialise();
+
 // The device operations, over StandaloneHostDevices(); each platform layer provides them (tests link
 // fakes). Each adds its own sentences to the warnings when something fails. Main thread.
 //
