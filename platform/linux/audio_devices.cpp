@@ -17,6 +17,8 @@ bool AddRow(HostDevices *host, const char *name, const char *handle) {
 
 }  // namespace
 
+PulseOutput linuxOutput;
+
 void LinuxListOutputDevices(HostDevices *host) {
   HostDeviceListClear(&host->outputs);
   PacmdSinks sinks = {};

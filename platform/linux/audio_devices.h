@@ -21,3 +21,6 @@ void LinuxListOutputDevices(HostDevices *host);
 // host->deviceSampleRate before the output starts), or 0 when nothing plays. A failed connection shows
 // "Audio playback could not be started." through zenity, without waiting for it.
 double LinuxAudioOutputOpen(PulseOutput *output, HostDevices *host);
+
+// The program's one output.
+extern PulseOutput linuxOutput;
