@@ -51,6 +51,18 @@ struct EditorState {
   int32_t resetParameter;
   float resetValue;
   WideChar *userFolders[3];
+  // The sample picker and the sample import page.
+  int32_t samplePickerCategory;
+  WideChar *currentSampleName;
+  WideChar **sampleNames;
+  int32_t sampleListScroll;
+  int32_t sampleTargetSlot;
+  void *samplePickerConfiguration;
+  WideChar *importPath;
+  int32_t importRootKey;
+  WideChar *importName;
+  uint8_t *droppedFileBytes;
+  uint64_t droppedFileSize;
 
   Bitmap canvas;  // pixels owned by the platform window
   uint8_t dirty;
@@ -60,6 +72,7 @@ struct EditorState {
   int32_t currentPage;  // 0 main, 1 effects
   uint32_t tabSelection;
   UIElement *hovered, *focused, *savedFocus, *keyStepped;
+  uint8_t firstSetupFlags;
   uint8_t fileDragActive;
 
   // A definition parse: the section wanted and where its elements go.

@@ -272,11 +272,12 @@ void ShowPatchMenuWithData(MyPlugin *ui, UIElement *anchor, MenuItem *items, siz
   Record("ShowPatchMenuWithData", {ItemsText(items, count), Text(anchor)});
   int index = ChooseItem(items, count);
   if (index >= 0 && !items[index].submenu) {
-    WideChar *title = WideStringFromBytes(Text(ItemLabel(items[index])).c_str(), -1);
+    std::string title = Text(ItemLabel(items[index]));
     int32_t tag = items[index].tag;
     Deliver([=] {
-      callback(title, Context(ui, anchor, tag, data));
-      free(title);
+      WideChar *wideTitle = WideStringFromBytes(title.c_str(), -1);
+      callback(wideTitle, Context(ui, anchor, tag, data));
+      free(wideTitle);
     });
   }
   FreeOwnedLabels(items, count);

@@ -137,7 +137,10 @@ bool PlayEvent(HeadlessEditor &headless, const std::string &line, int lineNumber
   } else if (verb == "key") {
     args >> word;
     bool shift = false, control = false;
-    while (args >> second) shift |= second == "shift", control |= second == "ctrl";
+    while (args >> second) {
+      if (second == "shift") shift = true;
+      if (second == "ctrl") control = true;
+    }
     SendKey(ui, word, shift, control);
   } else if (verb == "drop") {
     args >> x >> y;
