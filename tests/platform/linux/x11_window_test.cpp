@@ -42,16 +42,24 @@ class X11WindowTest : public ::testing::Test {
     while (event.type != type) XWindowEvent(window->display, window->window, ExposureMask | StructureNotifyMask, &event);
   }
 
-  // What the window shows, as canvas pixels without alpha.
+  // What the window shows once the image is put, as canvas pixels without alpha. Other tests' windows
+  // may lie over ours on the shared server: with the server grabbed ours is raised, put and read back
+  // before any other client can draw.
   std::vector<uint32_t> Shown() {
+    XGrabServer(window->display);
+    XRaiseWindow(window->display, window->window);
+    X11WindowPut(window);
     XSync(window->display, False);
     XImage *image = XGetImage(window->display, window->window, 0, 0, window->width, window->height, AllPlanes, ZPixmap);
     std::vector<uint32_t> shown;
-    if (!image) return shown;
-    for (uint32_t y = 0; y < window->height; y++) {
-      for (uint32_t x = 0; x < window->width; x++) shown.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    if (image) {
+      for (uint32_t y = 0; y < window->height; y++) {
+        for (uint32_t x = 0; x < window->width; x++) shown.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      }
+      XDestroyImage(image);
     }
-    XDestroyImage(image);
+    XUngrabServer(window->display);
+    XFlush(window->display);
     return shown;
   }
   std::vector<uint32_t> Canvas() const {
