@@ -1,0 +1,320 @@
+#include "platform/linux/x11_window.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/frame.h"
+#include "platform/linux/keyboard_notes.h"
+#include "ui/element.h"
+#include "ui/ui_settings.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+constexpr long kEventMask = 0x6AE07F;  // keys, buttons, crossing, motion, keymap, exposure, structure, focus, property
+
+// The cursor font's shapes: left_ptr, crosshair, hand1, bottom_right_corner.
+constexpr unsigned kCursorShapes[] = {68, 34, 58, 14};
+
+PlatformWindow *Of(void *user) { return static_cast<PlatformWindow *>(user); }
+
+void SetFixedSize(PlatformWindow *window) {
+  XSizeHints *hints = XAllocSizeHints();
+  if (!hints) return;
+  hints->flags = PMinSize | PMaxSize;
+  hints->min_width = hints->max_width = static_cast<int>(window->width);
+  hints->min_height = hints->max_height = static_cast<int>(window->height);
+  XSetWMNormalHints(window->display, window->window, hints);
+  XFree(hints);
+}
+
+// The window's origin on the root, and the rectangle of the screen that holds it (the last screen when
+// none does).
+X11ScreenRect ScreenOfWindow(PlatformWindow *window, int32_t *originX, int32_t *originY) {
+  Window child;
+  int x = 0, y = 0;
+  XTranslateCoordinates(window->display, window->window, DefaultRootWindow(window->display), 0, 0, &x, &y,
+                        &child);
+  *originX = x;
+  *originY = y;
+  X11ScreenRect rect = {};
+  for (int i = 0; i < ScreenCount(window->display); i++) {
+    Screen *screen = ScreenOfDisplay(window->display, i);
+    rect = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+    if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) break;
+  }
+  return rect;
+}
+
+// What the event translation asks of the editor.
+
+bool Pending(void *user) {
+  XFlush(Of(user)->display);
+  return XPending(Of(user)->display) > 0;
+}
+void Next(void *user, XEvent *event) { XNextEvent(Of(user)->display, event); }
+
+bool Other(void *user, const XEvent *event) {
+  PlatformWindow *window = Of(user);
+  if (event->type == Expose && event->xexpose.window == window->window) {
+    EditorPaintIfDirty(window->ui);
+    X11WindowPut(window);
+  } else if (event->type == ClientMessage && event->xclient.window == window->window &&
+             event->xclient.message_type == window->protocols &&
+             static_cast<Atom>(event->xclient.data.l[0]) == window->deleteWindow) {
+    // Settings are stored as they change: nothing is lost by leaving at once.
+    exit(0);
+  }
+  return false;
+}
+
+KeySym Keysym(void *, XKeyEvent *key) { return XLookupKeysym(key, 0); }
+bool NoFileDialog(void *) { return false; }
+Window NoMenu(void *) { return None; }
+void NoMenuToClose(void *) {}
+void KeyCommand(void *user, int32_t command) { UIHandleKeyCommand(Of(user)->ui, command); }
+void NotePress(void *user, int32_t cents) { KeyboardNotePress(Of(user)->ui, Of(user)->hostMutex, cents); }
+void NoteRelease(void *user, int32_t cents) { KeyboardNoteRelease(Of(user)->ui, Of(user)->hostMutex, cents); }
+void NotesReleaseAll(void *user) { KeyboardNotesReleaseAll(Of(user)->ui, Of(user)->hostMutex); }
+
+void MouseButton(void *user, int32_t x, int32_t y, int32_t button, bool pressed, bool shift, bool option) {
+  MyPlugin *ui = Of(user)->ui;
+  ui->lastPointerX = x;
+  ui->lastPointerY = y;
+  EditorMouseButton(ui, x, y, button, pressed, shift, option);
+}
+void MouseWheel(void *user, int32_t delta) { EditorMouseWheel(Of(user)->ui, delta); }
+bool Captured(void *user) { return Of(user)->ui->editor.pressed != nullptr; }
+bool LockedDrag(void *user) { return Of(user)->ui->editor.dragged != nullptr; }
+
+void Drag(void *user, int32_t x, int32_t y, bool shift) {
+  MyPlugin *ui = Of(user)->ui;
+  UIElementSendDrag(&ui->synth, &ui->editor, ui, x, y, shift);
+}
+void Hover(void *user, int32_t x, int32_t y) {
+  MyPlugin *ui = Of(user)->ui;
+  UIElementHover(ui, x, y, &ui->editor, &ui->synth);
+}
+void DragModifiers(void *user, int32_t x, int32_t y, bool shift, bool control) {
+  MyPlugin *ui = Of(user)->ui;
+  UIElementSendDragModifiers(&ui->synth, &ui->editor, ui, x, y, shift, control);
+}
+
+bool WrapAtScreenEdge(void *user, int32_t x, int32_t y) {
+  PlatformWindow *window = Of(user);
+  MyPlugin *ui = window->ui;
+  int32_t originX, originY, newX, newY, stepX, stepY;
+  X11ScreenRect screen = ScreenOfWindow(window, &originX, &originY);
+  if (!X11WrapStep(screen, originX, originY, x, y, &newX, &newY, &stepX, &stepY)) return false;
+  if (stepX) {
+    ui->editor.dragOriginX = newX;
+    UIElementSendDragRebase(&ui->synth, &ui->editor, ui, 0);
+  }
+  if (stepY) {
+    ui->editor.dragOriginY = newY;
+    UIElementSendDragRebase(&ui->synth, &ui->editor, ui, 1);
+  }
+  XWarpPointer(window->display, None, None, 0, 0, 0, 0, stepX, stepY);
+  return true;
+}
+
+void UpdateCursor(void *user) {
+  PlatformWindow *window = Of(user);
+  MyPlugin *ui = window->ui;
+  UIPointerInfo info = {};
+  info.x = window->input.lastX;
+  info.y = window->input.lastY;
+  X11WindowSetCursor(ui, EditorHandleInput(&ui->synth, &ui->editor, ui, UI_MSG_POINTER_QUERY, &info));
+}
+
+X11InputCore EditorCore(PlatformWindow *window) {
+  return {window,      Pending,      Next,        Other,      Keysym,     NoFileDialog,  NoMenu,
+          NoMenuToClose, KeyCommand, NotePress,   NoteRelease, NotesReleaseAll, MouseButton, MouseWheel,
+          Captured,    LockedDrag,   Drag,        Hover,      DragModifiers, WrapAtScreenEdge, UpdateCursor};
+}
+
+void FreeImage(PlatformWindow *window) {
+  if (!window->image) return;
+  window->image->data = nullptr;  // the pixels are ours
+  XDestroyImage(window->image);
+  window->image = nullptr;
+}
+
+// A zeroed canvas of the editor's window size, handed to the editor, with the image over it.
+bool MakeCanvas(PlatformWindow *window) {
+  uint32_t width, height;
+  UIGetWindowSize(&window->ui->synth, &width, &height);
+  uint32_t *pixels = static_cast<uint32_t *>(calloc(static_cast<size_t>(width) * height + 1, 4));
+  if (!pixels) return false;
+  FreeImage(window);
+  free(window->pixels);
+  window->pixels = pixels;
+  window->width = width;
+  window->height = height;
+  int screen = DefaultScreen(window->display);
+  window->image = XCreateImage(window->display, DefaultVisual(window->display, screen), 24, ZPixmap, 0,
+                               reinterpret_cast<char *>(pixels), width, height, 32, static_cast<int>(width * 4));
+  EditorSetCanvas(window->ui, pixels, width, height);
+  return window->image != nullptr;
+}
+
+}  // namespace
+
+bool X11WindowOpen(MyPlugin *ui, const char *displayName, pthread_mutex_t *hostMutex) {
+  XInitThreads();
+  Display *display = XOpenDisplay(displayName);
+  if (!display) {
+    fprintf(stderr, "Tamsine: the X display \"%s\" could not be opened.\n", XDisplayName(displayName));
+    return false;
+  }
+  PlatformWindow *window = static_cast<PlatformWindow *>(calloc(1, sizeof(PlatformWindow)));
+  if (!window) {
+    XCloseDisplay(display);
+    fprintf(stderr, "Tamsine: no memory for the window.\n");
+    return false;
+  }
+  window->display = display;
+  window->ui = ui;
+  window->hostMutex = hostMutex;
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  UIGetWindowSize(&ui->synth, &window->width, &window->height);
+
+  int screen = DefaultScreen(display);
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = False;
+  window->window = XCreateWindow(display, RootWindow(display, screen), 0, 0, window->width, window->height, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  window->input.xembed = XInternAtom(display, "_XEMBED", False);
+  window->protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  window->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window->window, &window->deleteWindow, 1);
+  window->input.window = window->window;
+  window->input.focused = 1;
+  SetFixedSize(window);
+  XStoreName(display, window->window, "Tamsine");
+  XSelectInput(display, window->window, kEventMask);
+  window->core = EditorCore(window);
+  *EditorPlatformData(ui) = window;
+
+  if (!MakeCanvas(window)) {
+    X11WindowClose(ui);
+    fprintf(stderr, "Tamsine: no memory for the window's image.\n");
+    return false;
+  }
+  static const char kClear = 0;
+  Pixmap blank = XCreateBitmapFromData(display, window->window, &kClear, 1, 1);
+  XColor black = {};
+  window->cursors[X11_CURSOR_BLANK] = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+  XFreePixmap(display, blank);
+  for (int i = 0; i < 4; i++) window->cursors[X11_CURSOR_ARROW + i] = XCreateFontCursor(display, kCursorShapes[i]);
+  return true;
+}
+
+void X11WindowClose(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (!window) return;
+  if (window->visible) XUnmapWindow(window->display, window->window);
+  EditorSetCanvas(ui, nullptr, 0, 0);
+  FreeImage(window);
+  free(window->pixels);
+  XDestroyWindow(window->display, window->window);
+  for (Cursor cursor : window->cursors) {
+    if (cursor) XFreeCursor(window->display, cursor);
+  }
+  XCloseDisplay(window->display);
+  free(window);
+  *EditorPlatformData(ui) = nullptr;
+}
+
+void X11WindowSetVisible(MyPlugin *ui, bool visible) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (!window || window->visible == visible) return;
+  window->visible = visible;
+  if (visible) {
+    XMapRaised(window->display, window->window);
+  } else {
+    XUnmapWindow(window->display, window->window);
+  }
+  XFlush(window->display);
+}
+
+void X11WindowPut(PlatformWindow *window) {
+  XPutImage(window->display, window->window, DefaultGC(window->display, DefaultScreen(window->display)),
+            window->image, 0, 0, 0, 0, window->width, window->height);
+  XFlush(window->display);
+}
+
+void X11WindowRepaint(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (!window) return;
+  EditorPaint(&ui->synth, &ui->editor, ui, false);
+  X11WindowPut(window);
+}
+
+void X11WindowResize(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (!window) return;
+  uint32_t oldWidth = window->width, oldHeight = window->height;
+  if (!MakeCanvas(window)) return;
+  if (window->width != oldWidth || window->height != oldHeight) {
+    SetFixedSize(window);
+    XResizeWindow(window->display, window->window, window->width, window->height);
+  }
+  X11WindowRepaint(ui);
+}
+
+void X11WindowSetCursor(MyPlugin *ui, int kind) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (!window) return;
+  int cursor = ui->editor.dragged ? X11_CURSOR_BLANK : kind + X11_CURSOR_ARROW;
+  if (cursor < X11_CURSOR_BLANK || cursor >= X11_CURSOR_COUNT) return;
+  XDefineCursor(window->display, window->window, window->cursors[cursor]);
+}
+
+int X11WindowMaximumScale(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (!window || uiState.designWidth <= 0 || uiState.designHeight <= 0) return 100;
+  int32_t x, y;
+  X11ScreenRect screen = ScreenOfWindow(window, &x, &y);
+  int byHeight = (screen.bottom - screen.top) * 100 / uiState.designHeight;
+  int byWidth = (screen.right - screen.left) * 100 / uiState.designWidth;
+  int scale = byHeight < byWidth ? byHeight : byWidth;
+  return scale < 100 ? 100 : scale;
+}
+
+void X11ProcessPendingEvents(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (X11HandlePendingEvents(&window->input, &window->core)) {
+    XFlush(window->display);
+    X11WindowRepaint(ui);
+  }
+}
+
+void X11TimerTick(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  if (EditorTimerTick(ui)) X11WindowPut(window);
+  if (XPending(window->display)) X11ProcessPendingEvents(ui);
+}
+
+void X11MessageLoop(MyPlugin *ui) {
+  PlatformWindow *window = *EditorPlatformData(ui);
+  for (;;) {
+    // Events Xlib has already read never show on the descriptor.
+    if (XPending(window->display)) X11ProcessPendingEvents(ui);
+    pollfd watched = {ConnectionNumber(window->display), POLLIN, 0};
+    int timeout = static_cast<int>(UIGetRefreshInterval() * 1000);
+    int ready = poll(&watched, 1, timeout > 0 ? timeout : 1);
+    if (ready == 0) {
+      X11TimerTick(ui);
+    } else if (ready > 0 && (watched.revents & (POLLHUP | POLLERR))) {
+      fprintf(stderr, "Tamsine: the connection to the X server was lost.\n");
+      exit(1);
+    } else if (ready > 0) {
+      X11ProcessPendingEvents(ui);
+    }
+  }
+}

@@ -1,0 +1,162 @@
+// The editor's window on the X server that scripts/test starts (DISPLAY): what the editor paints is
+// what the window shows, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include "platform/linux/x11_window.h"
+
+#include <X11/Xutil.h>
+
+#include <set>
+
+#include "editor/frame.h"
+#include "tests/support/headless_editor.h"
+#include "tests/support/test_platform.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+class X11WindowTest : public ::testing::Test {
+ protected:
+  HeadlessEditor headless;
+  pthread_mutex_t hostMutex = PTHREAD_MUTEX_INITIALIZER;
+  PlatformWindow *window = nullptr;
+
+  void SetUp() override {
+    TestPlatformReset();
+    ASSERT_TRUE(headless.Open(100));
+    ASSERT_TRUE(X11WindowOpen(headless.ui, nullptr, &hostMutex)) << "no X server on DISPLAY";
+    window = headless.ui->window;
+    X11WindowSetVisible(headless.ui, true);
+    WaitFor(Expose);
+  }
+  void TearDown() override {
+    if (headless.ui) X11WindowClose(headless.ui);
+    headless.Close();
+    uiState.scale = 100;
+    TestPlatformReset();
+  }
+
+  void WaitFor(int type) {
+    XEvent event;
+    XWindowEvent(window->display, window->window, ExposureMask | StructureNotifyMask, &event);
+    while (event.type != type) XWindowEvent(window->display, window->window, ExposureMask | StructureNotifyMask, &event);
+  }
+
+  // What the window shows once the image is put, as canvas pixels without alpha. Other tests' windows
+  // may lie over ours on the shared server: with the server grabbed ours is raised, put and read back
+  // before any other client can draw.
+  std::vector<uint32_t> Shown() {
+    XGrabServer(window->display);
+    XRaiseWindow(window->display, window->window);
+    X11WindowPut(window);
+    XSync(window->display, False);
+    XImage *image = XGetImage(window->display, window->window, 0, 0, window->width, window->height, AllPlanes, ZPixmap);
+    std::vector<uint32_t> shown;
+    if (image) {
+      for (uint32_t y = 0; y < window->height; y++) {
+        for (uint32_t x = 0; x < window->width; x++) shown.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      }
+      XDestroyImage(image);
+    }
+    XUngrabServer(window->display);
+    XFlush(window->display);
+    return shown;
+  }
+  std::vector<uint32_t> Canvas() const {
+    std::vector<uint32_t> canvas(window->pixels, window->pixels + window->width * window->height);
+    for (uint32_t &pixel : canvas) pixel &= 0xFFFFFF;
+    return canvas;
+  }
+};
+
+TEST_F(X11WindowTest, ShowsTheCanvasPixelForPixel) {
+  EXPECT_EQ(headless.ui->editor.canvas.pixels, window->pixels);
+  EditorPaint(&headless.ui->synth, &headless.ui->editor, headless.ui, false);
+  X11WindowPut(window);
+  std::vector<uint32_t> canvas = Canvas();
+  EXPECT_GT(std::set<uint32_t>(canvas.begin(), canvas.end()).size(), 50u) << "the editor painted nothing";
+  std::vector<uint32_t> shown = Shown();
+  EXPECT_TRUE(shown == canvas);
+  // TAMSINE_X11_SHOT names a file for a picture of what the window showed, to look at.
+  if (const char *shot = getenv("TAMSINE_X11_SHOT")) {
+    FILE *file = fopen(shot, "wb");
+    fprintf(file, "P6\n%u %u\n255\n", window->width, window->height);
+    for (uint32_t pixel : shown) {
+      unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                              static_cast<unsigned char>(pixel)};
+      fwrite(rgb, 1, 3, file);
+    }
+    fclose(file);
+  }
+  // Red stays red: the canvas is in the image's channel order.
+  window->pixels[0] = 0xFFFF0000;
+  X11WindowPut(window);
+  EXPECT_EQ(Shown()[0], 0xFF0000u);
+}
+
+TEST_F(X11WindowTest, HasItsTitleAndAFixedSize) {
+  char *name = nullptr;
+  XFetchName(window->display, window->window, &name);
+  EXPECT_STREQ(name, "Tamsine");
+  XFree(name);
+  XSizeHints hints = {};
+  long supplied;
+  XGetWMNormalHints(window->display, window->window, &hints, &supplied);
+  EXPECT_EQ(hints.min_width, static_cast<int>(window->width));
+  EXPECT_EQ(hints.max_height, static_cast<int>(window->height));
+  EXPECT_EQ(window->width, static_cast<uint32_t>(uiState.designWidth));
+}
+
+TEST_F(X11WindowTest, AChangedScaleResizesTheWindowAndItsCanvas) {
+  uiState.scale = 125;
+  X11WindowResize(headless.ui);
+  XSync(window->display, False);
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  XGetGeometry(window->display, window->window, &root, &x, &y, &width, &height, &border, &depth);
+  EXPECT_EQ(width, static_cast<unsigned>(uiState.designWidth * 125 / 100));
+  EXPECT_EQ(height, window->height);
+  EXPECT_EQ(headless.ui->editor.canvas.width, width);
+  EXPECT_TRUE(Shown() == Canvas());
+}
+
+TEST_F(X11WindowTest, TheLargestScaleFitsTheScreen) {
+  Screen *screen = DefaultScreenOfDisplay(window->display);
+  int expected = std::min(HeightOfScreen(screen) * 100 / uiState.designHeight,
+                          WidthOfScreen(screen) * 100 / uiState.designWidth);
+  EXPECT_EQ(X11WindowMaximumScale(headless.ui), std::max(expected, 100));
+}
+
+TEST_F(X11WindowTest, TheWindowManagersCloseRequestEndsTheProgram) {
+  // The child runs the test again from the start, with an X connection of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        XEvent close = {};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window->window;
+        close.xclient.message_type = window->protocols;
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(window->deleteWindow);
+        XSendEvent(window->display, window->window, False, NoEventMask, &close);
+        XSync(window->display, False);
+        X11ProcessPendingEvents(headless.ui);
+        fprintf(stderr, "still running\n");
+        exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(X11Display, ThatCannotBeOpenedIsOneLineAndNoWindow) {
+  MyPlugin *ui = static_cast<MyPlugin *>(calloc(1, sizeof(MyPlugin)));
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(X11WindowOpen(ui, ":4711", &mutex));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "Tamsine: the X display \":4711\" could not be opened.\n");
+  EXPECT_EQ(ui->window, nullptr);
+  free(ui);
+}
+
+}  // namespace
