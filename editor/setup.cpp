@@ -55,6 +55,7 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui) {
   editor->definitionLength = editor->definition ? resPackDefinitionSize : 0;
   UILayoutParseSection(editor, "default", editor->mainList);
   editor->pickerParameter = -1;
+  editor->resetParameter = -1;
   editor->importRootKey = 60;
   editor->samplePickerCategory = 4;
   UIRebuildPage(editor);

@@ -7,8 +7,6 @@
 #define UI_STATIC_UNTIL_EDITOR(name) \
   UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
 
-UI_STATIC_UNTIL_EDITOR(WidgetDialMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetToggleMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetXYPadMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetHighContrastGroupMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetHighContrastLabelMessage)
