@@ -64,3 +64,7 @@ UI_HANDLER(WidgetBaseMessage) {
       break;
   }
 }
+
+void ElementShowMenu(MyPlugin *ui, UIElement *element, MenuBody body) {
+  EditorMenuShow(ui, element, body, body, nullptr);
+}

@@ -3,9 +3,11 @@
 // behaviour of pressable elements (pressed flag, overlay, activation).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "editor/editor.h"
+#include "editor/menu.h"
 #include "ui/rectangle.h"
 
 // Writes a value to the live array and the current patch slot under the parameter mutex, clamped to
@@ -46,3 +48,19 @@ const char *WidgetLabel(const UIElement *element);
 inline float FiniteOrZero(float value) { return value - value == 0.0f ? value : 0.0f; }
 // The text clip element's rectangle in `clip`, or null when there is none.
 const UIRectangle *WidgetTextClip(const EditorState *editor, UIRectangle *clip);
+
+// The destination a picker's value holds: trunc(v 65536 - 1), or -1 for none and for any index
+// outside the parameter table.
+int32_t ModulationDestinationIndex(float value);
+// Opens the destination picker for the element's parameter, or closes it; either way the element is
+// remembered and the remove area put under it.
+void ModulationDestinationPickerToggle(EditorState *editor, UIElement *element);
+// The polyphony display's maximum (1 in mono, else the option 2..32, else 32) and its "A/M" text.
+int32_t PolyphonyMaximum(const float *liveParameters);
+void PolyphonyText(const MyPlugin *ui, char *buffer, size_t size);
+// The number texts: unison voices (1 to the step count), step pitch ("0", "+n", "-n"), step style 0..8.
+int32_t UnisonVoiceCount(float value, int32_t steps);
+void StepPitchText(float value, char *buffer, size_t size);
+int32_t StepStyle(float value);
+// Shows an immediate-mode menu for the element; the body is also the callback.
+void ElementShowMenu(MyPlugin *ui, UIElement *element, MenuBody body);
