@@ -101,7 +101,9 @@ TEST_P(DialStep, MovesByTheStepAndStopsAtTheEnds) {
   Send(dial, c.message, &info);
   EXPECT_NEAR(Live(c.parameter), c.expected, 1e-6);
   EXPECT_EQ(Stored(c.parameter), Live(c.parameter));
-  if (c.message != UI_MSG_WHEEL) EXPECT_EQ(editor->keyStepped, dial);
+  if (c.message != UI_MSG_WHEEL) {
+    EXPECT_EQ(editor->keyStepped, dial);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialStep,
