@@ -30,6 +30,9 @@ struct SynthNote {
   float tuningOffset;           // cents from the tuning client
   float expressions[3];         // the third is the polyphonic key pressure
   float *parameterOffsets;      // optional per-note additions to the parameters, owned
+  SynthNote *heldNext;          // the instance's held notes of the same channel and key (heldByKey)
+  SynthNote *heldPrevious;
+  uint8_t held;                 // linked there
 };
 
 enum SynthNoteEventKind : uint64_t {
@@ -49,6 +52,10 @@ constexpr uint64_t NOTE_IDENTIFIER_MIDI = ~0ull;
 struct SynthInstance {
   SynthNote **notes;  // oldest first, owned
   uint64_t noteCount;
+  uint64_t noteCapacity;
+  // The notes of each MIDI channel and key that are not released yet, newest first, so that a note
+  // message looks at the few notes it concerns and not at every released note still sounding.
+  SynthNote *heldByKey[16][128];
   SynthNoteEvent *noteEvents;  // emptied by the render step after every block
   uint64_t noteEventCount;
   uint64_t noteEventCapacity;
@@ -86,6 +93,11 @@ uint64_t SynthNotesRemoveFinished(SynthInstance *instance, void (*callback)(Synt
                                   void *user);
 void SynthNoteEventPush(SynthInstance *instance, uint64_t kind, SynthNote *note);
 void SynthNoteFree(SynthNote *note);
+// The first of the notes held on this MIDI channel and key (follow heldNext); null for none or for a
+// channel or key outside MIDI's range.
+SynthNote *SynthNotesHeld(SynthInstance *instance, uint64_t channel, uint64_t key);
+// Frees every note and empties the list.
+void SynthNotesFreeAll(SynthInstance *instance);
 // Appends a zero-filled note with these values to the note list and its created event. Callers that
 // know the instance's sostenuto pedal use SynthNoteCreate.
 SynthNote *SynthNoteAppend(SynthInstance *instance, uint64_t key, uint64_t identifier, uint64_t channel,

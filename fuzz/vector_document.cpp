@@ -1,5 +1,5 @@
 // Fuzzes the vector design-document reader and renderer: any text is rendered from its node "Root"
-// with a few render variables, and must render or be refused without crashing.
+// with a few render variables, and must render or be refused (with its reason) without crashing.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       {{"STOPS", 5}, {"1,1,1,1,0;0,0,0,1,0.5;", 22}},
   };
   VectorCanvas canvas;
-  VectorDocumentRender(reinterpret_cast<const char *>(data), size, "Root", &canvas, variables, 4);
+  const char *reason = nullptr;
+  bool rendered = VectorDocumentRender(reinterpret_cast<const char *>(data), size, "Root", &canvas, variables, 4, &reason);
+  // A refusal's reason is a sentence of the renderer's own, and a render has none.
+  if (reason && (rendered || !reason[0])) __builtin_trap();
   VectorCanvasFree(&canvas);
   return 0;
 }

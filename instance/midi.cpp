@@ -50,9 +50,9 @@ void ControlChange(MyPlugin *plugin, uint64_t channel, uint8_t controller, uint8
 
 void NoteOff(MyPlugin *plugin, uint64_t channel, uint64_t key) {
   SynthInstance *instance = &plugin->synth;
-  for (uint64_t i = 0; i < instance->noteCount; i++) {
-    SynthNote *note = instance->notes[i];
-    if (note->key != key || note->channel != channel) continue;
+  // Released notes of the key are not looked at: they have nothing left to let go of.
+  for (SynthNote *note = SynthNotesHeld(instance, channel, key), *next; note; note = next) {
+    next = note->heldNext;
     if (plugin->sustain) {
       note->sustained = 1;
     } else if (plugin->sostenuto && !note->beganUnderSostenuto) {
@@ -65,9 +65,9 @@ void NoteOff(MyPlugin *plugin, uint64_t channel, uint64_t key) {
 
 void NoteOn(MyPlugin *plugin, uint64_t channel, uint64_t key, float velocity) {
   SynthInstance *instance = &plugin->synth;
-  for (uint64_t i = 0; i < instance->noteCount; i++) {
-    SynthNote *note = instance->notes[i];
-    if (note->key == key && note->channel == channel && !note->sostenutoHeld) SynthNoteRelease(instance, note);
+  for (SynthNote *note = SynthNotesHeld(instance, channel, key), *next; note; note = next) {
+    next = note->heldNext;
+    if (!note->sostenutoHeld) SynthNoteRelease(instance, note);
   }
   SynthNoteCreate(plugin, key, NOTE_IDENTIFIER_MIDI, channel, velocity, ((float)key - 60.0f) * 100.0f);
 }

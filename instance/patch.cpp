@@ -13,6 +13,7 @@
 #include "instance/patch_recent.h"
 #include "instance/patch_source.h"
 #include "instance/plugin.h"
+#include "runtime/file_replace.h"
 #include "runtime/settings.h"
 
 namespace {
@@ -161,38 +162,22 @@ bool PatchSaveToFile(MyPlugin *ui, FileHandle file, const WideChar *path, bool s
 }
 
 bool PatchSaveToPath(MyPlugin *ui, const WideChar *path, bool setName) {
-  char *narrow = WideStringToNarrow(path, -1);
-  char *temporary = nullptr;
-  WideChar *widePath = nullptr;
-  if (!narrow || asprintf(&temporary, "%s.%d.tmp", narrow, (int)getpid()) < 0) temporary = nullptr;
-  if (temporary) widePath = WideStringFromBytes(temporary, -1);
-  free(narrow);
-  free(temporary);
-  if (!widePath) {
-    DialogShowError(ui, kPatchMessageNotAccessedForSave);
-    return false;
-  }
-  FileHandle file = FileOpenWrite(widePath);
-  if (!FileIsValid(file)) {
-    free(widePath);
+  FileReplacement replacement;
+  if (!FileReplaceBegin(&replacement, path)) {
     DialogShowError(ui, kPatchMessageNotAccessedForSave);
     return false;
   }
   // The name is set only once the file is in place.
-  bool ok = PatchSaveToFile(ui, file, path, false);
-  if (ok && !FileSync(file)) {
-    ok = false;
-    DialogShowError(ui, kPatchMessageNotWritten);
+  if (!PatchSaveToFile(ui, replacement.handle, path, false)) {
+    FileReplaceAbandon(&replacement);
+    return false;
   }
-  FileClose(file);
-  if (ok && !FileRename(widePath, path)) {
-    ok = false;
+  if (!FileReplaceCommit(&replacement)) {
     DialogShowError(ui, kPatchMessageNotWritten);
+    return false;
   }
-  if (!ok) FileDelete(widePath);
-  free(widePath);
-  if (ok && setName) PatchSetNameFromPath(ui, path);
-  return ok;
+  if (setName) PatchSetNameFromPath(ui, path);
+  return true;
 }
 
 void PatchSaveFileChosen(MyPlugin *ui, void *setName, int file, const WideChar *path) {

@@ -55,8 +55,9 @@ bool PatchApplyImage(MyPlugin *ui, const PatchImage *image, MemoryStream *refere
 // closes the file.
 bool PatchSaveToFile(MyPlugin *ui, FileHandle file, const WideChar *path, bool setName);
 
-// Saves the current patch as `path`: writes "<path>.<process>.tmp", flushes it and renames it over
-// `path`. On any failure the temporary file is removed, the old file and the name stay, the message is
+// Saves the current patch as `path` through runtime/file_replace.h (a unique temporary file beside it,
+// renamed over it; a target that is not a regular file, or a link to one, is refused as "could not be
+// accessed"). On any failure the temporary file is removed, the old file and the name stay, the message is
 // shown and the result is false.
 bool PatchSaveToPath(MyPlugin *ui, const WideChar *path, bool setName);
 

@@ -46,10 +46,17 @@ bool FileSeek(FileHandle handle, int64_t offset, int whence) {
 
 void FileSetFaultHook(FileFaultHook hook) { fileFaultHook.store(hook, std::memory_order_release); }
 
-FileHandle FileOpenRead(const WideChar *path) { return FileOpenCounted(path, O_RDONLY); }
+FileHandle FileOpenRead(const WideChar *path) { return FileOpenCounted(path, O_RDONLY | O_NONBLOCK); }
 FileHandle FileOpenWrite(const WideChar *path) { return FileOpenCounted(path, O_WRONLY | O_CREAT | O_TRUNC); }
 FileHandle FileOpenCreateNew(const WideChar *path) { return FileOpenCounted(path, O_WRONLY | O_CREAT | O_EXCL); }
 FileHandle FileOpenAppend(const WideChar *path) { return FileOpenCounted(path, O_WRONLY | O_CREAT | O_APPEND); }
+
+FileHandle FileCreateUnique(char *pathTemplate) {
+  FileHandle handle = -1;
+  if (!FileFaultInjected(kFileOperationOpen, pathTemplate)) handle = mkostemp(pathTemplate, O_CLOEXEC);
+  if (handle >= 0) outstandingFileHandleCount.fetch_add(1);
+  return handle;
+}
 
 bool FileIsValid(FileHandle handle) { return handle >= 0; }
 
@@ -112,11 +119,14 @@ bool FileIsRegular(const WideChar *path) {
   return regular;
 }
 
+bool FileRenameNarrow(const char *from, const char *to) {
+  return !FileFaultInjected(kFileOperationRename, from) && rename(from, to) == 0;
+}
+
 bool FileRename(const WideChar *from, const WideChar *to) {
   char *narrowFrom = WideStringToNarrow(from, -1);
   char *narrowTo = WideStringToNarrow(to, -1);
-  bool renamed = narrowFrom && narrowTo && !FileFaultInjected(kFileOperationRename, narrowFrom) &&
-                 rename(narrowFrom, narrowTo) == 0;
+  bool renamed = narrowFrom && narrowTo && FileRenameNarrow(narrowFrom, narrowTo);
   free(narrowFrom);
   free(narrowTo);
   return renamed;

@@ -16,11 +16,17 @@ typedef int FileHandle;
 
 extern std::atomic<int32_t> outstandingFileHandleCount;
 
+// Read-only. A FIFO is opened without waiting for a writer (it then reads as empty, and its size
+// cannot be learnt), so no reader ever hangs on one.
 FileHandle FileOpenRead(const WideChar *path);
 // Write-only, created or truncated, mode 0644.
 FileHandle FileOpenWrite(const WideChar *path);
 // Write-only, created, failing when the file exists; mode 0644.
 FileHandle FileOpenCreateNew(const WideChar *path);
+// Read and write, created exclusively (never through a link) from `pathTemplate`, a path ending in
+// "XXXXXX" that the six characters of the unique name replace; mode 0600. Saves use
+// runtime/file_replace.h, which makes its temporary files with this.
+FileHandle FileCreateUnique(char *pathTemplate);
 // Write-only, created when missing, every write at the end; mode 0644.
 FileHandle FileOpenAppend(const WideChar *path);
 bool FileIsValid(FileHandle handle);
@@ -45,6 +51,8 @@ void FileDelete(const WideChar *path);
 // that a FIFO or a device is never opened by a reader that only wants files.
 bool FileIsRegular(const WideChar *path);
 bool FileRename(const WideChar *from, const WideChar *to);
+// The same for paths already narrowed (as the system gave them).
+bool FileRenameNarrow(const char *from, const char *to);
 
 // Reads a whole file whose size is strictly below `cap` into a new buffer with a zero byte after the
 // last one (so text can be parsed in place); the caller frees it. On any failure (missing file, too

@@ -4,6 +4,7 @@
 #include "runtime/decimal.h"
 #include "runtime/factory_files.h"
 #include "runtime/file.h"
+#include "runtime/file_replace.h"
 #include "runtime/ini.h"
 #include "runtime/settings.h"
 #include "runtime/wav_decode.h"
@@ -241,11 +242,7 @@ bool SampleDatabaseBackupIndex(MyPlugin *ui, char **text, uint64_t *length) {
   if (!indexPath) DialogShowError(ui, kIndexNotUpdated);
   bool backedUp = false;
   if (read) {
-    int file = FileOpenWrite(backupPath);
-    if (FileIsValid(file)) {
-      backedUp = FileWrite(file, read, *length);
-      FileClose(file);
-    }
+    backedUp = backupPath && FileReplaceWithBytes(backupPath, read, *length);
     if (!backedUp) DialogShowError(ui, kBackupFailed);
   }
   free(indexPath);
@@ -260,19 +257,8 @@ bool SampleDatabaseBackupIndex(MyPlugin *ui, char **text, uint64_t *length) {
 
 bool SampleDatabaseWriteIndex(MyPlugin *ui, const char *text, uint64_t length) {
   WideChar *indexPath = SampleLibraryPath("index.ini");
-  WideChar *newPath = SampleLibraryPath("index_new.ini");
-  bool written = false;
-  if (indexPath && newPath) {
-    int file = FileOpenWrite(newPath);
-    if (FileIsValid(file)) {
-      written = FileWrite(file, text, length) && FileSync(file);
-      FileClose(file);
-    }
-    written = written && FileRename(newPath, indexPath);
-    if (!written) FileDelete(newPath);
-  }
+  bool written = indexPath && FileReplaceWithBytes(indexPath, text, length);
   free(indexPath);
-  free(newPath);
   if (!written) {
     DialogShowError(ui, kIndexNotUpdated);
     return false;

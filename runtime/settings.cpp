@@ -9,6 +9,7 @@
 
 #include "runtime/directory.h"
 #include "runtime/file.h"
+#include "runtime/file_replace.h"
 #include "runtime/ini.h"
 
 namespace {
@@ -118,25 +119,12 @@ bool SettingsStorable(const char *key, const char *value) {
          !strchr(value, '\n');
 }
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`; on any failure the
-// temporary file is removed and `path` is left as it was. The temporary name carries the process
-// number, because other programs may rewrite the same file at the same moment.
+// Other programs may rewrite the same file at the same moment; the replacement's temporary file is
+// unique to this save.
 void SettingsReplaceFile(const char *path, const char *bytes, uint64_t length) {
-  char *temporary = nullptr;
-  if (asprintf(&temporary, "%s.%d.tmp", path, static_cast<int>(getpid())) < 0) return;
-  WideChar *wideTemporary = WideStringFromBytes(temporary, -1);
   WideChar *widePath = WideStringFromBytes(path, -1);
-  if (wideTemporary && widePath) {
-    FileHandle handle = FileOpenWrite(wideTemporary);
-    if (FileIsValid(handle)) {
-      bool written = FileWrite(handle, bytes, length) && FileSync(handle);
-      FileClose(handle);
-      if (!written || !FileRename(wideTemporary, widePath)) FileDelete(wideTemporary);
-    }
-  }
+  if (widePath) FileReplaceWithBytes(widePath, bytes, length);
   free(widePath);
-  free(wideTemporary);
-  free(temporary);
 }
 
 // A first change may come before the folder of the settings file exists.

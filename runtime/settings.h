@@ -2,8 +2,8 @@
 // its keys in a section of its own. This program reads and writes only section "Tamsine". The file is
 // read afresh on every lookup and rewritten whole on every change; there is no cache.
 //
-// A change is written to a temporary file next to the settings file (its name followed by
-// ".<process number>.tmp") and renamed over it, so a lookup
+// A change is saved through runtime/file_replace.h (a unique temporary file renamed over the file), so
+// a lookup
 // (from the UI or the sample loader thread) sees the old or the new file, never a mixture, and a crash
 // or a full disk leaves the old file whole. Every byte outside section "Tamsine" is kept as it was.
 // Only the first 999,999 bytes of the file are seen; a larger file is never rewritten.

@@ -88,8 +88,7 @@ bool PluginDestroy(MyPlugin *plugin) {
     worker->joined = 0;
     worker->started = 0;
   }
-  for (uint64_t i = 0; i < instance->noteCount; i++) SynthNoteFree(instance->notes[i]);
-  free(instance->notes);
+  SynthNotesFreeAll(instance);
   free(instance->noteEvents);
   free(plugin->patchSource);
   free(plugin->workerMessage);
@@ -99,8 +98,6 @@ bool PluginDestroy(MyPlugin *plugin) {
   SynthDispatchMessage(instance, SYNTH_MESSAGE_SAMPLE_FREE, false, nullptr);
   SynthDispatchMessage(instance, SYNTH_MESSAGE_RENDER_STATE_FREE, false, nullptr);
   instance->renderState = nullptr;
-  instance->notes = nullptr;
-  instance->noteCount = 0;
   instance->noteEvents = nullptr;
   instance->noteEventCount = instance->noteEventCapacity = 0;
 

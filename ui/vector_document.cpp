@@ -112,9 +112,15 @@ bool VectorPropertyLookup(const VectorDocument &document, uint32_t section, cons
   return false;
 }
 
+void VectorRefuse(VectorDocument *document, const char *reason) {
+  if (document->refused) return;
+  document->refused = true;
+  document->refusal = reason;
+}
+
 bool VectorWorkCharge(VectorDocument *document, uint64_t units) {
   if (document->refused || units > document->workLimit - document->work) {
-    document->refused = true;
+    VectorRefuse(document, "the render would take more work than one render may");
     return false;
   }
   document->work += units;
@@ -227,8 +233,12 @@ bool VectorDocumentRenderNode(VectorDocument *document, uint32_t section, Vector
   float width = extraWidth + static_cast<float>(VectorInteger(*document, section, "width")) * scale;
   float height = extraHeight + static_cast<float>(VectorInteger(*document, section, "height")) * scale;
   const int32_t side = kVectorMaxCanvasSide;
-  if (!(width < side + 1.0f) || !(height < side + 1.0f)) return false;
+  if (!(width < side + 1.0f) || !(height < side + 1.0f)) {
+    VectorRefuse(document, "the node is wider or taller than 1024 pixels");
+    return false;
+  }
   if (!VectorCanvasCreate(out, RasterTruncToIntRange(width, 0, side), RasterTruncToIntRange(height, 0, side))) {
+    VectorRefuse(document, "there is not enough memory for its canvas");
     return false;
   }
   float ox = VectorVariableNumber(*document, "RENDER_X_OFFSET", 0.0f) -
@@ -247,10 +257,14 @@ bool VectorDocumentRenderNode(VectorDocument *document, uint32_t section, Vector
 }  // namespace
 
 bool VectorDocumentRender(const char *text, size_t length, const char *nodeName, VectorCanvas *out,
-                          const VectorRenderVariable *variables, uint32_t variableCount) {
+                          const VectorRenderVariable *variables, uint32_t variableCount, const char **reason) {
   *out = VectorCanvas{};
+  if (reason) *reason = nullptr;
   VectorDocument document;
-  if (!VectorDocumentParse(&document, text, length)) return false;
+  if (!VectorDocumentParse(&document, text, length)) {
+    if (reason) *reason = "the document is too large for the memory there is";
+    return false;
+  }
   document.variables = variables;
   document.variableCount = variableCount;
   bool rendered = false;
@@ -261,6 +275,7 @@ bool VectorDocumentRender(const char *text, size_t length, const char *nodeName,
       break;
     }
   }
+  if (reason) *reason = document.refusal;
   VectorDocumentFree(&document);
   return rendered;
 }

@@ -66,6 +66,7 @@ struct VectorDocument {
   uint64_t work;       // units charged so far
   uint64_t workLimit;  // kVectorMaxWork, unless a test asks for less
   bool refused;
+  const char *refusal;  // why, a sentence (the first reason found)
 };
 
 // The three documents that commands may name, and where their text comes from.
@@ -79,8 +80,11 @@ struct VectorDocumentSource {
 // Renders the first section whose "name" equals `nodeName` into `out` (allocated here; free it with
 // VectorCanvasFree). False with an empty canvas when no section carries the name or the render was
 // refused.
+// When `reason` is given, a refused render points it at a sentence saying why (a cycle, nesting too
+// deep, too many nodes, too large a canvas, too much work); it is null when no section carries the name.
 bool VectorDocumentRender(const char *text, size_t length, const char *nodeName, VectorCanvas *out,
-                          const VectorRenderVariable *variables, uint32_t variableCount);
+                          const VectorRenderVariable *variables, uint32_t variableCount,
+                          const char **reason = nullptr);
 // A skin image command: "DOCUMENT NODE [NAME VALUE]...", tokens separated by spaces. DOCUMENT must
 // equal one of kVectorDocumentPaths and the path of one of `documents` byte for byte; an unknown
 // document renders nothing. The bitmap receives the rendered pixels (free them with free), or is
@@ -100,6 +104,8 @@ bool VectorPropertyLookup(const VectorDocument &document, uint32_t section, cons
 // Charges `units` of work to the current render; false (and the render refused) when that would take
 // it past its limit.
 bool VectorWorkCharge(VectorDocument *document, uint64_t units);
+// Refuses the current render for `reason`, unless it was refused already.
+void VectorRefuse(VectorDocument *document, const char *reason);
 // The section with that id, or UINT32_MAX.
 uint32_t VectorSectionFind(const VectorDocument &document, VectorString id);
 // A heap copy of a string, terminated.

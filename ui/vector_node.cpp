@@ -226,9 +226,10 @@ RasterStrokeOptions VectorStrokeOptions(const VectorDocument &document, uint32_t
 // the render refused) for a cycle, a chain too deep, too many nodes or too much work.
 bool VectorNodeEnter(VectorDocument *document, uint32_t section, uint64_t area) {
   for (uint32_t i = 0; i < document->depth; i++) {
-    if (document->ancestors[i] == section) document->refused = true;
+    if (document->ancestors[i] == section) VectorRefuse(document, "a node refers back to a node that holds it");
   }
-  if (document->depth >= kVectorMaxDepth || document->nodesRendered >= kVectorMaxNodes) document->refused = true;
+  if (document->depth >= kVectorMaxDepth) VectorRefuse(document, "nodes are nested more than 32 deep");
+  if (document->nodesRendered >= kVectorMaxNodes) VectorRefuse(document, "the node holds more than 1024 nodes");
   if (!VectorWorkCharge(document, 8 * area)) return false;
   document->ancestors[document->depth++] = section;
   document->nodesRendered++;

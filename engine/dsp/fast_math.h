@@ -18,31 +18,41 @@ static inline float FloorSmall(float x) {
   float t = ToFloat(TruncateToInt(x));
   return t > x ? t - 1.0f : t;
 }
+// t - 1 where t > x, as the scalar form; t is never -0, so elsewhere it is t itself.
 static inline Lanes FloorSmall(Lanes x) {
   Lanes t = ToFloat(TruncateToInt(x));
-  return t + ToFloat(t > x);  // a true comparison is −1
+  return Select(IsGreater(t, x), t - 1.0f, t);
+}
+static inline HalfLanes FloorSmall(HalfLanes x) {
+  HalfLanes t = ToFloat(TruncateToInt(x));
+  return Select(t > x, t - 1.0f, t);
 }
 
 // floor(x), exact for every float (NaN stays NaN). Written out because the library floor is an
 // out-of-line call unless trapping maths is switched off.
 template <typename T> static inline T FastFloor(T x) {
-  auto small = Abs(x) < 8388608.0f;  // from 2^23 on every float is an integer
+  auto small = IsLess(Abs(x), 8388608.0f);  // from 2^23 on every float is an integer
   return Select(small, FloorSmall(Select(small, x, Splat<T>(0.0f))), x);
 }
 
-// 2^x. Results below 2^-126 flush to 0; x at or above 128 gives the largest value; NaN gives 0.
-template <typename T> static inline T FastExp2(T x) {
-  // Below -126 the exponent field would underflow into the sign bit (a NaN pattern at -128); at 128
-  // and above it would reach the infinity pattern. NaN fails the first test too.
-  auto inRange = x >= -126.0f;
+// 2^x for x from -126 to 127.99999, or NaN (which gives 0); FastExp2 below holds x to that range.
+template <typename T> static inline T FastExp2Small(T x) {
+  // Below -126 the exponent field would underflow into the sign bit (a NaN pattern at -128). NaN
+  // fails the test too. Within the range floor(x) is FloorSmall(x).
+  auto inRange = IsGreaterEqual(x, -126.0f);
   x = Select(inRange, x, Splat<T>(0.0f));
-  x = Select(x > 127.99999f, Splat<T>(127.99999f), x);
-  T n = FastFloor(x);
+  T n = FloorSmall(x);
   T r = x - n;
   T p = ((((0.0018965006f * r + 0.008942246f) * r + 0.055867314f) * r + 0.24013901f) * r + 0.69315493f) * r +
         0.9999999f;
   T result = AddToBits(p, TruncateToInt(n) * (1 << 23));
   return Select(inRange, result, Splat<T>(0.0f));
+}
+
+// 2^x. Results below 2^-126 flush to 0; x at or above 128 gives the largest value (at 128 the
+// exponent field would reach the infinity pattern); NaN gives 0.
+template <typename T> static inline T FastExp2(T x) {
+  return FastExp2Small(Select(IsGreater(x, 127.99999f), Splat<T>(127.99999f), x));
 }
 
 // 2^x as FastExp2, also giving the integer part n of x scaled into the exponent field (n × 2^23).
@@ -97,33 +107,41 @@ template <typename T> static inline T FastCosPiece(T e) {
 template <typename T, typename Mask> static inline T FastFold(T x, Mask *secondHalf, Mask *falling) {
   const float twoPi = 6.2831853f, pi = 3.1415927f, halfPi = 1.5707963f;
   T ax = Abs(x);
-  ax = Select(ax <= 3.4028235e38f, ax, Splat<T>(0.0f));
+  ax = Select(IsLessEqual(ax, 3.4028235e38f), ax, Splat<T>(0.0f));
   T d = ax - FastFloor(ax * 0.15915494309189535f) * twoPi;
-  d = Select(d >= 0.0f, d, Splat<T>(0.0f));
-  d = Select(d < twoPi, d, Splat<T>(0.0f));
-  *secondHalf = d >= pi;
+  d = Select(IsGreaterEqual(d, 0.0f), d, Splat<T>(0.0f));
+  d = Select(IsLess(d, twoPi), d, Splat<T>(0.0f));
+  *secondHalf = IsGreaterEqual(d, pi);
   T e = Select(*secondHalf, d - pi, d);
-  *falling = e > halfPi;
+  *falling = IsGreater(e, halfPi);
   T f = Select(*falling, pi - e, e);
-  return Select(f >= 0.0f, f, Splat<T>(0.0f));
+  return Select(IsGreaterEqual(f, 0.0f), f, Splat<T>(0.0f));
 }
 
 // sine of x radians; a non-finite x gives 0.
 template <typename T> static inline T FastSin(T x) {
   const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
-  decltype(x < 0.0f) secondHalf, falling;
+  decltype(IsLess(x, 0.0f)) secondHalf, falling;
   T d = FastFold(x, &secondHalf, &falling);
-  T value = Select(d < quarterPi, FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
-  return Select(secondHalf != (x < 0.0f), -value, value);
+  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  return Select(Differ(secondHalf, IsLess(x, 0.0f)), -value, value);
+}
+
+// FastSin for |x| at most π/2, where no reduction or folding changes x: the very same result.
+template <typename T> static inline T FastSinSmall(T x) {
+  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  T d = Abs(x);
+  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  return Select(IsLess(x, 0.0f), -value, value);
 }
 
 // cosine of x radians; a non-finite x gives 0.
 template <typename T> static inline T FastCos(T x) {
   const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
-  decltype(x < 0.0f) secondHalf, falling;
+  decltype(IsLess(x, 0.0f)) secondHalf, falling;
   T d = FastFold(x, &secondHalf, &falling);
-  T value = Select(d < quarterPi, FastCosPiece(d * d), FastSinPiece(halfPi - d));
-  return Select(secondHalf != falling, -value, value);
+  T value = Select(IsLess(d, quarterPi), FastCosPiece(d * d), FastSinPiece(halfPi - d));
+  return Select(Differ(secondHalf, falling), -value, value);
 }
 
 // x × P(x), which approximates sin(2πx) on [0, 1): the shape of the sine oscillator, the sine LFO and

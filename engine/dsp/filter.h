@@ -21,4 +21,9 @@ void FilterCoefficientsCompute(float *coefficients, float cutoff, float resonanc
 // Filters n samples of one channel in place; `states` are that channel's [stage][integrator].
 void FilterProcess(float (*states)[2], const float *coefficients, int mode, float *samples, int n);
 
+// Both channels of a voice at once, exactly as FilterProcess on each; `states` are the voice's
+// [channel][stage][integrator].
+void FilterProcessStereo(float (*states)[2][2], const float *coefficients, int mode, float *left, float *right,
+                         int n);
+
 }  // namespace ENGINE_NS

@@ -14,15 +14,25 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// For the helpers of hot loops that must be inlined: a vector passed to a function that is not
+// would go through memory.
+#define LANES_INLINE static inline __attribute__((always_inline))
+
 namespace ENGINE_NS {
 
 typedef float Lanes __attribute__((vector_size(32)));
 typedef int32_t LaneInts __attribute__((vector_size(32)));
 typedef uint32_t LaneBits __attribute__((vector_size(32)));
+// Four floats: half the lanes, for stages that keep many vectors live and would run out of the
+// sixteen 16-byte registers of the variants without AVX.
+typedef float HalfLanes __attribute__((vector_size(16)));
+typedef int32_t HalfInts __attribute__((vector_size(16)));
+typedef uint32_t HalfBits __attribute__((vector_size(16)));
 
 template <typename T> static inline T Splat(float c);
 template <> inline float Splat<float>(float c) { return c; }
 template <> inline Lanes Splat<Lanes>(float c) { return Lanes{} + c; }
+template <> inline HalfLanes Splat<HalfLanes>(float c) { return HalfLanes{} + c; }
 
 // a where the mask (a comparison) holds, else b.
 static inline float Select(bool mask, float a, float b) { return mask ? a : b; }
@@ -30,15 +40,66 @@ static inline Lanes Select(LaneInts mask, Lanes a, Lanes b) {
   LaneInts bits = (mask & __builtin_bit_cast(LaneInts, a)) | (~mask & __builtin_bit_cast(LaneInts, b));
   return __builtin_bit_cast(Lanes, bits);
 }
+static inline HalfLanes Select(HalfInts mask, HalfLanes a, HalfLanes b) {
+  HalfInts bits = (mask & __builtin_bit_cast(HalfInts, a)) | (~mask & __builtin_bit_cast(HalfInts, b));
+  return __builtin_bit_cast(HalfLanes, bits);
+}
+
+// Comparisons as masks (a true lane is -1), with the same overloads for plain floats. Without AVX a
+// comparison of 32-byte vectors would be compiled one float at a time, so there the two 16-byte
+// halves are compared separately, each with one vector instruction.
+#if defined(__AVX__)
+#define LANES_COMPARE(name, op)                                                     \
+  static inline bool name(float a, float b) { return a op b; }                      \
+  static inline HalfInts name(HalfLanes a, float b) { return a op b; }              \
+  static inline LaneInts name(Lanes a, Lanes b) { return a op b; }                  \
+  static inline LaneInts name(Lanes a, float b) { return a op b; }
+#else
+#define LANES_COMPARE(name, op)                                                     \
+  static inline bool name(float a, float b) { return a op b; }                      \
+  static inline HalfInts name(HalfLanes a, float b) { return a op b; }              \
+  static inline LaneInts name(Lanes a, Lanes b) {                                   \
+    HalfLanes aLow = __builtin_shufflevector(a, a, 0, 1, 2, 3);                     \
+    HalfLanes aHigh = __builtin_shufflevector(a, a, 4, 5, 6, 7);                    \
+    HalfLanes bLow = __builtin_shufflevector(b, b, 0, 1, 2, 3);                     \
+    HalfLanes bHigh = __builtin_shufflevector(b, b, 4, 5, 6, 7);                    \
+    HalfInts low = aLow op bLow, high = aHigh op bHigh;                             \
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);              \
+  }                                                                                 \
+  static inline LaneInts name(Lanes a, float b) { return name(a, Lanes{} + b); }
+#endif
+LANES_COMPARE(IsLess, <)
+LANES_COMPARE(IsLessEqual, <=)
+LANES_COMPARE(IsGreater, >)
+LANES_COMPARE(IsGreaterEqual, >=)
+LANES_COMPARE(IsEqual, ==)
+#undef LANES_COMPARE
+
+// Where exactly one of two masks holds.
+static inline bool Differ(bool a, bool b) { return a != b; }
+static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }
+static inline HalfInts Differ(HalfInts a, HalfInts b) { return a ^ b; }
+
+// Whether any lane of the mask holds.
+static inline bool AnyLane(LaneInts mask) {
+  HalfInts h = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+  h = h | __builtin_shufflevector(h, h, 2, 3, 0, 1);
+  return (h[0] | h[1]) != 0;
+}
 
 // Conversion toward zero; the caller keeps |x| below 2^31.
 static inline int32_t TruncateToInt(float x) { return static_cast<int32_t>(x); }
 static inline LaneInts TruncateToInt(Lanes x) { return __builtin_convertvector(x, LaneInts); }
 static inline float ToFloat(int32_t x) { return static_cast<float>(x); }
 static inline Lanes ToFloat(LaneInts x) { return __builtin_convertvector(x, Lanes); }
+static inline HalfInts TruncateToInt(HalfLanes x) { return __builtin_convertvector(x, HalfInts); }
+static inline HalfLanes ToFloat(HalfInts x) { return __builtin_convertvector(x, HalfLanes); }
 
 static inline float Abs(float x) { return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) & 0x7FFFFFFFu); }
 static inline Lanes Abs(Lanes x) { return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) & 0x7FFFFFFFu); }
+static inline HalfLanes Abs(HalfLanes x) {
+  return __builtin_bit_cast(HalfLanes, __builtin_bit_cast(HalfBits, x) & 0x7FFFFFFFu);
+}
 
 // The float whose bit pattern is that of x plus `add` (integer addition, wrapping).
 static inline float AddToBits(float x, int32_t add) {
@@ -47,18 +108,19 @@ static inline float AddToBits(float x, int32_t add) {
 static inline Lanes AddToBits(Lanes x, LaneInts add) {
   return __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneBits, x) + __builtin_bit_cast(LaneBits, add));
 }
+static inline HalfLanes AddToBits(HalfLanes x, HalfInts add) {
+  return __builtin_bit_cast(HalfLanes, __builtin_bit_cast(HalfBits, x) + __builtin_bit_cast(HalfBits, add));
+}
 
+// Eight floats from and to memory, as one move each: a value stored whole and loaded whole again
+// soon after is forwarded from the store, where eight single stores would have to finish first.
 static inline Lanes LoadLanes(const float *p) {
   Lanes v;
-  for (int i = 0; i < 8; i++) v[i] = p[i];
+  __builtin_memcpy(&v, p, sizeof v);
   return v;
 }
 
-static inline void StoreLanes(float *p, Lanes v) {
-  for (int i = 0; i < 8; i++) p[i] = v[i];
-}
-
-typedef float HalfLanes __attribute__((vector_size(16)));
+static inline void StoreLanes(float *p, Lanes v) { __builtin_memcpy(p, &v, sizeof v); }
 
 // The eight values summed in a fixed order, the same in every processor variant: the two halves
 // first, then pairs, which maps onto a few shuffles and adds.

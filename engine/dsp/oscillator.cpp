@@ -8,25 +8,27 @@
 
 namespace ENGINE_NS {
 
-// log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor.
-static float BaseLog2(const float *params, float sampleRate) {
+float OscillatorBaseLog2(const float *params, float sampleRate) {
   return log2f(1046.5023f * params[P_MstOct] / sampleRate);
 }
 
 float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate) {
-  float coarse = 6.0f * params[P_Osc1Coar + oscillator] + BaseLog2(params, sampleRate);
+  return OscillatorLog2FrequencyFromBase(oscillator, params, cents, OscillatorBaseLog2(params, sampleRate));
+}
+
+float OscillatorLog2FrequencyFromBase(int oscillator, const float *params, float cents, float base) {
+  float coarse = 6.0f * params[P_Osc1Coar + oscillator] + base;
   if (oscillator == 2) return coarse - 3.0f + cents / 1200.0f;
   return coarse - 3.0416667f + params[P_Osc1Fine + oscillator] / 12.0f + cents / 1200.0f;
 }
 
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
-  float log2Frequency = 6.0f * params[P_SmpCoar] + BaseLog2(params, sampleRate) - 3.0f;
+  float log2Frequency = 6.0f * params[P_SmpCoar] + OscillatorBaseLog2(params, sampleRate) - 3.0f;
   if (params[P_SmpKeyTk] > 0.5f) log2Frequency += cents / 1200.0f;
   return log2Frequency;
 }
 
-void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
-  *setup = OscillatorSetup{};
+static void SetupLanes(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
   // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
   float f = FastExp2(log2Frequency);
   f = f > 65536.0f ? 65536.0f : f;
@@ -63,24 +65,45 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
   }
 }
 
+static Lanes LaneIncrements(const OscillatorSetup *setup) {
+  Lanes increment;
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++)
+    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
+  return increment;
+}
+
+void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+  *setup = OscillatorSetup{};
+  SetupLanes(setup, oscillator, log2Frequency, params);
+  Lanes increment = LaneIncrements(setup);
+  StoreLanes(setup->increments, increment);
+  StoreLanes(setup->inverseSquares, 1.0f / (6.0f * increment * increment));
+  // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
+  float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
+  setup->narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
+}
+
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
-static inline Lanes Frac(Lanes x) { return x - FloorSmall(x); }
+LANES_INLINE Lanes Frac(Lanes x) { return x - FloorSmall(x); }
 
 // While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
-// within one cycle of [0, 1), and a single conditional add or subtract of 1 (the same arithmetic
-// frac() then does) takes the place of the conversions.
-template <bool Narrow> static inline Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
-  if constexpr (Narrow) return x - ToFloat(x < 0.0f);                 // a true comparison is -1
+// within one cycle of [0, 1), and a single conditional add or subtract of 1 takes the place of the
+// conversions. That is the arithmetic frac() does: x - (-1) is x + 1, x - 0 is x, and x + (-1) is
+// x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
+// worked out beside the comparison, keeps the conversion of the comparison out of the chain of
+// dependent steps from one phase to the next.
+template <bool Narrow> LANES_INLINE Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
+  if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
   else return Frac(x);
 }
-template <bool Narrow> static inline Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
-  if constexpr (Narrow) return x + ToFloat(x >= 1.0f);
+template <bool Narrow> LANES_INLINE Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
+  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
   else return Frac(x);
 }
 
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
-template <bool Narrow> static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
+template <bool Narrow> LANES_INLINE Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
   Lanes x0 = FracFromAbove<Narrow>(x);
   Lanes y0 = 2.0f * x0 - 1.0f;
   Lanes y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
@@ -92,11 +115,11 @@ template <bool Narrow> static inline Lanes PolySaw(Lanes x, Lanes f, Lanes invF2
 }
 
 template <int Waveform, bool Plain, bool Narrow>
-static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
+LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
   if constexpr (Waveform == WAVE_SINE) {
     return -1.2f * s * SinePolynomial(x);
   } else if constexpr (Waveform == WAVE_TRIANGLE) {
-    return -1.4f * s * Select(x < 0.5f, 4.0f * x - 1.0f, 3.0f - 4.0f * x);
+    return -1.4f * s * Select(IsLess(x, 0.5f), 4.0f * x - 1.0f, 3.0f - 4.0f * x);
   } else if constexpr (Waveform == WAVE_SAWTOOTH) {
     if constexpr (Plain) return s * (1.5f * x - 0.75f);
     else return 0.2f * s * PolySaw<Narrow>(x, f, invF2);
@@ -105,46 +128,96 @@ static inline Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
     constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
     constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
     // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
-    if constexpr (Plain) return plainGain * s * (Select(x >= 1.0f - width, Lanes{} + 1.0f, Lanes{}) - width);
+    if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Lanes{} + 1.0f, Lanes{}) - width);
     else return gain * s * (PolySaw<Narrow>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
   }
 }
 
-static Lanes LaneIncrements(const OscillatorSetup *setup) {
-  Lanes increment;
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++)
-    increment[i] = setup->frequency * (1.0f + UnisonDetuneTable[i] * setup->detune);
-  return increment;
+// The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
+// is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
+// every sum as it was, except that a sum of zeros may come out with the other sign.
+LANES_INLINE Lanes SumAcross(const Lanes *products) {
+  return ((products[0] + products[4]) + (products[2] + products[6])) +
+         ((products[1] + products[5]) + (products[3] + products[7]));
 }
 
-template <int Waveform, bool Plain, bool Narrow>
+// Lane `lane` of eight consecutive phase rows: one lane's phases over eight samples.
+LANES_INLINE Lanes Column(const Lanes *rows, int lane) {
+  Lanes column;
+  for (int k = 0; k < 8; k++) column[k] = rows[k][lane];
+  return column;
+}
+
+// The oscillator runs eight samples at a time: all eight lane phases advance sample by sample (the
+// lanes past the unison count keep running, so that a later change of the count finds them where
+// the full computation would), but the waveform is worked out only for the lanes that sound, one
+// lane over eight samples per vector. That gives the lane sums of the eight-lane computation bit for
+// bit, except for the sign of a sum that comes out zero; those few samples are worked out again in
+// full, so the result is always exactly that of summing all eight lanes.
+// Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
+template <int Waveform, bool Plain, bool Narrow, bool Single>
 static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  Lanes increment = LaneIncrements(setup);
-  Lanes invF2 = Plain ? Lanes{} : 1.0f / (6.0f * increment * increment);
-  Lanes gainLeft, gainRight, phase;
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
-    gainLeft[i] = setup->gainLeft[i];
-    gainRight[i] = setup->gainRight[i];
-    phase[i] = phases[i];
-  }
+  Lanes increment = LoadLanes(setup->increments);
+  Lanes invF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
+  Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
+  Lanes phase = LoadLanes(phases);
   float offset = setup->phaseOffset;
   float s = setup->sign;
-  for (int j = 0; j < n; j++) {
-    Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(phase + offset), increment, invF2, s);
-    left[j] = SumLanes(gainLeft * value);
-    right[j] = SumLanes(gainRight * value);
-    phase = FracFromAbove<Narrow>(phase + increment);
+  int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
+  for (int j = 0; j < n; j += 8) {
+    int m = n - j < 8 ? n - j : 8;
+    Lanes rows[8];
+    for (int k = 0; k < 8; k++) {
+      rows[k] = phase;
+      if (k < m) phase = FracFromAbove<Narrow>(phase + increment);
+    }
+    Lanes sumLeft, sumRight;
+    if constexpr (Single) {
+      Lanes x = FracFromAbove<Narrow>(Column(rows, 0) + offset);
+      Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[0]), Splat<Lanes>(invF2[0]), s);
+      sumLeft = gainLeft[0] * value;
+      sumRight = gainRight[0] * value;
+    } else {
+      Lanes productsLeft[8], productsRight[8];
+      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
+      for (int i = 0; i < count; i++) {
+        Lanes x = FracFromAbove<Narrow>(Column(rows, i) + offset);
+        Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
+        productsLeft[i] = gainLeft[i] * value;
+        productsRight[i] = gainRight[i] * value;
+      }
+      sumLeft = SumAcross(productsLeft);
+      sumRight = SumAcross(productsRight);
+    }
+    if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
+      for (int k = 0; k < m; k++) {
+        if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
+        Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(rows[k] + offset), increment, invF2, s);
+        sumLeft[k] = SumLanes(gainLeft * value);
+        sumRight[k] = SumLanes(gainRight * value);
+      }
+    }
+    if (m == 8) {
+      StoreLanes(left + j, sumLeft);
+      StoreLanes(right + j, sumRight);
+    } else {
+      for (int k = 0; k < m; k++) {
+        left[j + k] = sumLeft[k];
+        right[j + k] = sumRight[k];
+      }
+    }
   }
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
+  StoreLanes(phases, phase);
 }
 
 template <int Waveform, bool Plain>
 static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
-  float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
-  bool narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
-  if (narrow) RenderLanes<Waveform, Plain, true>(setup, phases, left, right, n);
-  else RenderLanes<Waveform, Plain, false>(setup, phases, left, right, n);
+  bool narrow = setup->narrow;
+  bool single = setup->unisonCount <= 1;
+  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, phases, left, right, n);
+  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, phases, left, right, n);
+  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, phases, left, right, n);
+  else RenderLanes<Waveform, Plain, false, false>(setup, phases, left, right, n);
 }
 
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {

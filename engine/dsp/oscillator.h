@@ -37,11 +37,22 @@ struct OscillatorSetup {
   int32_t waveform;
   uint8_t disabled;      // Volume exactly 0: not rendered, phases stand still
   uint8_t lowFrequency;  // below 0.001 cycles per sample: the plain waveforms
+  // Worked out from the above by OscillatorSetupCompute, so that rendering a sub-block in pieces
+  // costs no more than rendering it whole: each lane's increment and 1 / (6 increment²), and
+  // whether every lane steps less than half a cycle with the phase offset within one cycle.
+  float increments[ENGINE_UNISON_LANES];
+  float inverseSquares[ENGINE_UNISON_LANES];
+  uint8_t narrow;
 };
 
 // Pitch of oscillator 0, 1 or 2 as log2 of cycles per sample, for a voice pitch in cents relative to
 // key 60 (glide and random detune included). The coarse pitch parameters are already rounded to k/72.
 float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate);
+
+// log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor; the same for
+// every oscillator of a sub-block, which OscillatorLog2FrequencyFromBase takes instead of the rate.
+float OscillatorBaseLog2(const float *params, float sampleRate);
+float OscillatorLog2FrequencyFromBase(int oscillator, const float *params, float cents, float base);
 
 // The sampler's pitch likewise; it follows the key only when Sampler Key Track is on.
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate);

@@ -85,11 +85,14 @@ void SamplerRender(const SamplerSetup *setup, const SampleZone *zone, float *pos
   float loopStart = zone->loopStart;
   float loopEnd = zone->loopEnd;
   float loopLength = loopEnd - loopStart;
+  // A mono zone reads its one channel once for both sides.
+  bool mono = !zone->stereo;
   int j = 0;
   for (; j < n; j++) {
     if (p >= loopEnd) p = 0.0f;
-    left[j] = setup->gainLeft * ReadFrame(c0, p);
-    right[j] = setup->gainRight * ReadFrame(c1, p);
+    float value = ReadFrame(c0, p);
+    left[j] = setup->gainLeft * value;
+    right[j] = setup->gainRight * (mono ? value : ReadFrame(c1, p));
     p += setup->increment;
     if (p >= loopEnd) {
       if (setup->oneShot) {

@@ -132,6 +132,12 @@ static void WritePicture(float *picture, float *phase, float increment, const fl
   *phase = p;
 }
 
+// Sets a bus of a sub-block to +0. Written as vector stores: the string instruction the compiler
+// makes of an initialiser costs more to start than clearing the bus does.
+static void ZeroBus(float *bus) {
+  for (int j = 0; j < ENGINE_SUB_BLOCK; j += 8) StoreLanes(bus + j, Lanes{});
+}
+
 static void AddInto(float *bus, const float *source, int n) {
   for (int j = 0; j < n; j++) bus[j] += source[j];
 }
@@ -152,14 +158,24 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   const float *parameters = instance->renderParameters;
   float sampleRate = instance->sampleRate;
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
-  float filterLeft[ENGINE_SUB_BLOCK] = {}, filterRight[ENGINE_SUB_BLOCK] = {};
-  float directLeft[ENGINE_SUB_BLOCK] = {}, directRight[ENGINE_SUB_BLOCK] = {};
+  float filterLeft[ENGINE_SUB_BLOCK], filterRight[ENGINE_SUB_BLOCK];
+  float directLeft[ENGINE_SUB_BLOCK], directRight[ENGINE_SUB_BLOCK];
+  ZeroBus(filterLeft);
+  ZeroBus(filterRight);
+  ZeroBus(directLeft);
+  ZeroBus(directRight);
   float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
   float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
 
+  float base = 0.0f;
+  bool baseKnown = false;
   for (int o = 0; o < 3; o++) {
+    // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
+    if (parameters[P_Osc1Vol + o] == 0.0f) continue;
+    if (!baseKnown) base = OscillatorBaseLog2(parameters, sampleRate);
+    baseKnown = true;
     OscillatorSetup setup;
-    OscillatorSetupCompute(&setup, o, OscillatorLog2Frequency(o, parameters, cents, sampleRate), parameters);
+    OscillatorSetupCompute(&setup, o, OscillatorLog2FrequencyFromBase(o, parameters, cents, base), parameters);
     if (setup.disabled) continue;
     OscillatorRender(&setup, voice->oscillatorPhases[o], sourceLeft, sourceRight, frames);
     bool filtered = parameters[P_FltIn1 + o] > 0.5f;

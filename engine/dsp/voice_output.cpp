@@ -16,36 +16,89 @@ void VoicePanFactors(float expression1, float *left, float *right) {
   *right = expression1 < 0.0f ? 1.0f + expression1 : 1.0f;
 }
 
-// Drive and warm colouring, eight samples at a time; the buses hold 32 samples, so a short
-// sub-block's last group reads the zeros past its end.
+// Drive and warm colouring of a vector of samples. h is held to ±50 (or is NaN) and |t| ≤ 1, so
+// 1.3 t lies within ±π/2: the short forms of FastExp2 and FastSin give exactly their full results there.
+template <typename V> static inline V ShapeVector(V x, float driveGain, float warm, float makeUp) {
+  V h = x * driveGain;
+  h = Select(IsLess(h, -50.0f), Splat<V>(-50.0f), h);
+  h = Select(IsGreater(h, 50.0f), Splat<V>(50.0f), h);
+  V e = FastExp2Small(h);
+  V t = (e - 1.0f) / (e + 1.0f);
+  return (FastSinSmall(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
+}
+
+// With AVX eight samples at a time; without, four, which keeps the shaper's many values in the
+// sixteen registers.
+#if defined(__AVX__)
+typedef Lanes ShapeLanes;
+#else
+typedef HalfLanes ShapeLanes;
+#endif
+
+// The buses hold 32 samples, so a short sub-block's last group reads the zeros past its end.
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
-  for (int j = 0; j < n; j += 8) {
-    Lanes h = LoadLanes(samples + j) * driveGain;
-    h = Select(h < -50.0f, Splat<Lanes>(-50.0f), h);
-    h = Select(h > 50.0f, Splat<Lanes>(50.0f), h);
-    Lanes e = FastExp2(h);
-    Lanes t = (e - 1.0f) / (e + 1.0f);
-    StoreLanes(samples + j, (FastSin(1.3f * t) * warm + t * (1.0f - warm)) * makeUp);
+  for (int j = 0; j < n; j += (int)(sizeof(ShapeLanes) / sizeof(float))) {
+    ShapeLanes x;
+    __builtin_memcpy(&x, samples + j, sizeof x);
+    x = ShapeVector(x, driveGain, warm, makeUp);
+    __builtin_memcpy(samples + j, &x, sizeof x);
+  }
+}
+
+static bool AllZeroBits(const float *values, int n) {
+  uint32_t bits = 0;
+  for (int j = 0; j < n; j++) bits |= __builtin_bit_cast(uint32_t, values[j]);
+  return bits == 0;
+}
+
+// Whether the filter turns this sub-block's filter bus into +0 throughout, leaving its states at +0:
+// so it does when the bus and the states are +0 and the coefficients finite and not negative (as
+// the coefficient formulas always give), for every integrator step then adds and multiplies +0s.
+static bool FilterGivesZeros(const float *coefficients, float (*filterStates)[2][2], const float *filterLeft,
+                             const float *filterRight, int n) {
+  for (int i = 0; i < 4; i++) {
+    float c = coefficients[i];
+    if ((__builtin_bit_cast(uint32_t, c) >> 31) != 0 || !(c <= 3.4028235e38f)) return false;
+  }
+  return AllZeroBits(&filterStates[0][0][0], 8) && AllZeroBits(filterLeft, n) && AllZeroBits(filterRight, n);
+}
+
+// The buses through the amplifier ramp and the pan into the mix. The values are held in locals and
+// the pointers marked unaliased, so that the compiler runs the loop on vectors.
+static void AddToMix(const VoiceOutputSetup *setup, const float *__restrict filterLeft,
+                     const float *__restrict filterRight, const float *__restrict directLeft,
+                     const float *__restrict directRight, float *__restrict mixLeft, float *__restrict mixRight,
+                     int n) {
+  float gainStart = setup->gainStart, panLeft = setup->panLeft, panRight = setup->panRight;
+  float difference = setup->gainEnd - gainStart;
+  for (int j = 0; j < n; j++) {
+    float gain = gainStart + difference * ((float)j / (float)n);
+    mixLeft[j] += gain * panLeft * (filterLeft[j] + directLeft[j]);
+    mixRight[j] += gain * panRight * (filterRight[j] + directRight[j]);
   }
 }
 
 void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
                     float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
                     float *mixRight, int n) {
-  FilterProcess(filterStates[0], setup->coefficients, setup->filterMode, filterLeft, n);
-  FilterProcess(filterStates[1], setup->coefficients, setup->filterMode, filterRight, n);
   float drive = setup->drive;
   float driveGain = 1.0f + 20.0f * drive * drive;
   float inverse = 1.0f - drive;
   float makeUp = 3.4f * inverse * inverse * inverse + 0.6f;
-  Shape(filterLeft, driveGain, setup->warmMix, makeUp, n);
-  Shape(filterRight, driveGain, setup->warmMix, makeUp, n);
-  float difference = setup->gainEnd - setup->gainStart;
-  for (int j = 0; j < n; j++) {
-    float gain = setup->gainStart + difference * ((float)j / (float)n);
-    mixLeft[j] += gain * setup->panLeft * (filterLeft[j] + directLeft[j]);
-    mixRight[j] += gain * setup->panRight * (filterRight[j] + directRight[j]);
+  if (FilterGivesZeros(setup->coefficients, filterStates, filterLeft, filterRight, n)) {
+    // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
+    float shaped = ShapeVector(ShapeLanes{}, driveGain, setup->warmMix, makeUp)[0];
+    for (int j = 0; j < n; j++) filterLeft[j] = filterRight[j] = shaped;
+  } else {
+    // Eight samples at a time, so that the processor shapes one group while it filters the next.
+    for (int j = 0; j < n; j += 8) {
+      FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft + j, filterRight + j,
+                          n - j < 8 ? n - j : 8);
+      Shape(filterLeft + j, driveGain, setup->warmMix, makeUp, 8);
+      Shape(filterRight + j, driveGain, setup->warmMix, makeUp, 8);
+    }
   }
+  AddToMix(setup, filterLeft, filterRight, directLeft, directRight, mixLeft, mixRight, n);
 }
 
 }  // namespace ENGINE_NS

@@ -24,6 +24,14 @@ TEST(FastMath, ApproximatesTheExactFunctions) {
   for (float x = 0.0f; x < 1.0f; x += 0.01f) EXPECT_NEAR(SinePolynomial(x), std::sin(2 * M_PI * x), 0.03) << x;
 }
 
+uint32_t Bits(float x) { return __builtin_bit_cast(uint32_t, x); }
+
+TEST(FastMath, ShortSineGivesTheFullResultBitForBit) {
+  for (float x : {1.5707963f, -1.5707963f, 0.78539816f, -0.78539816f, 0.0f, -0.0f})
+    EXPECT_EQ(Bits(FastSinSmall(x)), Bits(FastSin(x))) << x;
+  for (float x = -1.5707963f; x <= 1.5707963f; x += 1.0e-5f) ASSERT_EQ(Bits(FastSinSmall(x)), Bits(FastSin(x))) << x;
+}
+
 TEST(FastMath, KeyPitchOfTheInitialPatch) {
   // Key 60 with Master Octave 1/4: 2^(log2(1046.5023 / 4)) Hz.
   EXPECT_NEAR(FastExp2(std::log2(1046.5023f * 0.25f)), 261.6256, 1e-3);

@@ -3,6 +3,7 @@
 #include "tests/engine/dsp_generic.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/engine/audio_measure.h"
@@ -113,6 +114,31 @@ TEST(Filter, CutoffBeyondNyquistStaysStable) {
   for (float v : c) EXPECT_TRUE(std::isfinite(v));
   FilterCoefficientsCompute(c, std::nanf(""), 0.0f, 0.0f, 0.0f, kRate);
   for (float v : c) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(Filter, StereoRunIsTwoChannelRunsBitForBit) {
+  // Every mode, including the silent ones, a resonant cutoff and states carried across sub-blocks.
+  float c[4];
+  FilterCoefficientsCompute(c, 0.55f, 0.9f, 0.0f, 0.0f, kRate);
+  for (int32_t mode = -1; mode <= 6; mode++) {
+    float mono[2][2][2] = {}, stereo[2][2][2] = {};
+    uint32_t seed = 12345;
+    for (int block = 0; block < 20; block++) {
+      float left[32], right[32], monoLeft[32], monoRight[32];
+      int n = block % 3 == 0 ? 32 : 7 + block;
+      for (int j = 0; j < n; j++) {
+        seed = seed * 1664525u + 1013904223u;
+        left[j] = monoLeft[j] = (float)(int32_t)seed / 2147483648.0f;
+        right[j] = monoRight[j] = block % 4 == 0 ? left[j] : -0.5f * left[j] + 0.25f;
+      }
+      FilterProcess(mono[0], c, mode, monoLeft, n);
+      FilterProcess(mono[1], c, mode, monoRight, n);
+      FilterProcessStereo(stereo, c, mode, left, right, n);
+      ASSERT_EQ(memcmp(left, monoLeft, n * sizeof(float)), 0) << "mode " << mode << " block " << block;
+      ASSERT_EQ(memcmp(right, monoRight, n * sizeof(float)), 0) << "mode " << mode << " block " << block;
+      ASSERT_EQ(memcmp(stereo, mono, sizeof mono), 0) << "mode " << mode << " block " << block;
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Patch files: loading with its checks and repairs, saving through a temporary file, the initial patch.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -238,6 +239,18 @@ TEST_F(PatchFileTest, AFailedSaveLeavesTheOldFileAndTheName) {
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
     EXPECT_EQ(outstandingFileHandleCount.load(), 0);
   }
+}
+
+// A FIFO is left as it is and refused; a name of 251 characters (the longest with the extension) saves.
+TEST_F(PatchFileTest, SavesReplaceOnlyRegularFilesAndTakeLongNames) {
+  ASSERT_EQ(mkfifo(folder.File("Pipe.synthpatch").c_str(), 0644), 0);
+  EXPECT_FALSE(Save(folder.File("Pipe.synthpatch"), true));
+  EXPECT_EQ(Errors(), std::vector<std::string>{"The selected file could not be accessed. The patch was not saved."});
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.File("Pipe.synthpatch")));
+  std::string name = std::string(251 - strlen(".synthpatch"), 'L') + ".synthpatch";
+  EXPECT_TRUE(Save(folder.File(name), true));
+  EXPECT_GT(std::filesystem::file_size(folder.File(name)), 16000u);
+  EXPECT_EQ(folder.SaveLeftovers(), 0);
 }
 
 TEST_F(PatchFileTest, TheSaveDialogReplacesTheChosenFileOnlyWhenTheSaveSucceeds) {

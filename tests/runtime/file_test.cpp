@@ -1,6 +1,7 @@
 #include "runtime/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -155,4 +156,13 @@ TEST_F(FileTest, FaultHookFailsTheOperationsItNames) {
   FileHandle handle = FileOpenWrite(Path("other").get());
   EXPECT_FALSE(FileWrite(handle, "abc", 3));
   FileClose(handle);
+}
+
+// A FIFO without a writer is read as a failure at once instead of waiting for one.
+TEST_F(FileTest, AFifoIsNeverWaitedOn) {
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0644), 0);
+  uint64_t size = 99;
+  EXPECT_EQ(FileReadAll(nullptr, Path("fifo").get(), 100, nullptr, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(outstandingFileHandleCount.load(), 0);
 }

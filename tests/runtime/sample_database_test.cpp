@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "runtime/file_replace.h"
 #include "tests/support/sample_library.h"
 
 namespace {
@@ -237,6 +238,15 @@ TEST_F(SampleDatabaseTest, EditsMatchOnlyUpperCaseSectionNames) {
   EXPECT_EQ(Index(), "\n[00000000000000ab]\nsubcategory=1\nname=Lower\n");
 }
 
+// The backup is saved first, then the new index: this fails only the second save's step of that kind
+// (an open is the making of a save's temporary file).
+template <FileOperation failing>
+bool SecondSave(FileOperation op, const char *path) {
+  static int seen = 0;
+  bool step = op == failing && (failing != kFileOperationOpen || (path && strstr(path, kFileReplacePrefix)));
+  return step && seen++ % 2 == 1;
+}
+
 // A failed rewrite leaves the index as it was; a failed backup stops the edit before anything changes.
 TEST_F(SampleDatabaseTest, FailedWritesKeepTheIndex) {
   struct Case {
@@ -244,18 +254,12 @@ TEST_F(SampleDatabaseTest, FailedWritesKeepTheIndex) {
     FileFaultHook hook;
     const char *message;
   } cases[] = {
-      {"rename of the new index",
-       [](FileOperation op, const char *) { return op == kFileOperationRename; },
-       "The sample database could not be updated."},
-      {"write of the new index",
-       [](FileOperation op, const char *path) {
-         return op == kFileOperationOpen && path && strstr(path, "index_new.ini");
-       },
-       "The sample database could not be updated."},
-      {"new index does not reach the disk", [](FileOperation op, const char *) { return op == kFileOperationSync; },
+      {"rename of the new index", SecondSave<kFileOperationRename>, "The sample database could not be updated."},
+      {"write of the new index", SecondSave<kFileOperationOpen>, "The sample database could not be updated."},
+      {"new index does not reach the disk", SecondSave<kFileOperationSync>,
        "The sample database could not be updated."},
       {"backup file", [](FileOperation op, const char *path) {
-         return op == kFileOperationOpen && path && strstr(path, "index_backup.ini");
+         return op == kFileOperationOpen && path && strstr(path, kFileReplacePrefix);
        },
        "A backup of the original database index could not be made."},
   };
@@ -268,6 +272,6 @@ TEST_F(SampleDatabaseTest, FailedWritesKeepTheIndex) {
     FileSetFaultHook(nullptr);
     EXPECT_EQ(Errors(), std::vector<std::string>{c.message});
     EXPECT_EQ(Index(), kTwoSamples);
-    EXPECT_EQ(Files().count("index_new.ini"), 0u);
+    EXPECT_EQ(library.SaveLeftovers(), 0);
   }
 }

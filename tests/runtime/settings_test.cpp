@@ -30,7 +30,7 @@ class SettingsTest : public testing::Test {
 
   void Write(const std::string &text) { home.Write(kFile, text); }
   std::string Read() { return home.Read(kFile); }
-  static std::string Temporary() { return std::string(kFile) + "." + std::to_string(getpid()) + ".tmp"; }
+  int Leftovers() { return home.SaveLeftovers(".config"); }
   bool Exists(const std::string &name) { return access(home.File(name).c_str(), F_OK) == 0; }
   std::string Get(const char *key, uint64_t spare = 0) {
     WidePointer value(SettingsGetString(Wide(key).get(), spare));
@@ -132,7 +132,7 @@ TEST_F(SettingsTest, ChangesRewriteOnlyTheSection) {
     SettingsSetInteger(kSettingUIScale, 150);
     EXPECT_EQ(Read(), c.after) << c.name << ", second change";
     EXPECT_EQ(SettingsGetInteger(kSettingUIScale), 150) << c.name;
-    EXPECT_FALSE(Exists(Temporary())) << c.name;
+    EXPECT_EQ(Leftovers(), 0) << c.name;
   }
 }
 
@@ -192,8 +192,8 @@ TEST_F(SettingsTest, ChangesThatCannotBeStoredLeaveTheFile) {
       {"value with a line break", "UIScale", "1\n[Evil]", nullptr},
       {"empty key", "", "1", nullptr},
       {"key with '='", "a=b", "1", nullptr},
-      {"folder where the temporary file goes", "UIScale", "150",
-       [](SettingsTest *test) { mkdir(test->home.File(Temporary()).c_str(), 0775); }},
+      {"temporary file not created", "UIScale", "150",
+       [](SettingsTest *) { FileSetFaultHook([](FileOperation op, const char *) { return op == kFileOperationOpen; }); }},
       {"failed write",  "UIScale", "150",
        [](SettingsTest *) { FileSetFaultHook([](FileOperation op, const char *) { return op == kFileOperationWrite; }); }},
       {"failed flush", "UIScale", "150",
@@ -209,8 +209,7 @@ TEST_F(SettingsTest, ChangesThatCannotBeStoredLeaveTheFile) {
     Set(c.key, c.value);
     FileSetFaultHook(nullptr);
     EXPECT_EQ(Read(), before) << c.name;
-    rmdir(home.File(Temporary()).c_str());
-    EXPECT_FALSE(Exists(Temporary())) << c.name << ": temporary file left behind";
+    EXPECT_EQ(Leftovers(), 0) << c.name << ": temporary file left behind";
   }
   EXPECT_EQ(outstandingFileHandleCount.load(), 0);
 }
@@ -230,7 +229,7 @@ TEST_F(SettingsTest, AFullDiskLeavesTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(Read(), before);
-  EXPECT_FALSE(Exists(Temporary()));
+  EXPECT_EQ(Leftovers(), 0);
 }
 
 TEST_F(SettingsTest, AFileBeyondTheReadLimitIsReadInPartAndNeverRewritten) {

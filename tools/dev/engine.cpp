@@ -65,23 +65,10 @@ struct DevSynth {
   }
 };
 
-bool ReadWholeFile(const char *path, std::vector<uint8_t> *bytes) {
-  FILE *file = fopen(path, "rb");
-  if (!file) return false;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes->insert(bytes->end(), chunk, chunk + got);
-    // Standard MIDI Files this tool plays are small; a huge file is a mistake.
-    if (bytes->size() > (64u << 20)) {
-      fclose(file);
-      return false;
-    }
-  }
-  bool ok = !ferror(file);
-  fclose(file);
-  return ok;
-}
+// Standard MIDI Files this tool plays are small; a huge file is a mistake.
+constexpr uint64_t kMidiFileMaximum = 64u << 20;
+// The longest render, tail included.
+constexpr double kRenderMaximumSeconds = 3600;
 
 }  // namespace
 
@@ -100,9 +87,10 @@ int DevCommandFormat(int argc, char **argv) {
   if (argc < 2) return DevFail("usage: format IDENT VALUE [--set IDENT=VALUE]...");
   int parameter = ParameterFindByIdentifier(argv[0]);
   if (parameter < 0) return DevFail("unknown parameter '%s'", argv[0]);
-  char *end = nullptr;
-  double value = strtod(argv[1], &end);
-  if (end == argv[1] || *end != 0) return DevFail("'%s' is not a number", argv[1]);
+  double value;
+  if (!DevParseNumber(argv[1], &value) || value < 0 || value > 1) {
+    return DevFail("VALUE is a parameter value from 0 to 1, not '%s'", argv[1]);
+  }
   DevSynth synth;
   for (int i = 2; i < argc; i++) {
     if (strcmp(argv[i], "--set") != 0 || i + 1 >= argc) return DevFail("unexpected argument '%s'", argv[i]);
@@ -172,11 +160,25 @@ int DevCommandRender(int argc, char **argv) {
   }
   if (!midiPath || !outPath) return DevFail("usage: render --midi FILE.mid --out FILE.wav [options]");
 
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(midiPath, &bytes)) return DevFail("cannot read '%s'", midiPath);
+  uint64_t size;
+  uint8_t *bytes = DevReadFile(midiPath, kMidiFileMaximum, &size);
+  if (!bytes) return 1;
   MidiFile midi;
   const char *reason;
-  if (!MidiFileParse(bytes.data(), bytes.size(), &midi, &reason)) return DevFail("%s: %s", midiPath, reason);
+  bool parsed = MidiFileParse(bytes, size, &midi, &reason);
+  free(bytes);
+  if (!parsed) return DevFail("%s: %s", midiPath, reason);
+  double seconds = midi.lastSeconds + tail;
+  if (!(seconds <= kRenderMaximumSeconds)) {
+    MidiFileFree(&midi);
+    return DevFail("'%s' with a tail of %g s would render %.6g s of audio; at most %.0f s are rendered", midiPath,
+                   tail, seconds, kRenderMaximumSeconds);
+  }
+  uint64_t totalFrames = (uint64_t)ceil(seconds * rate);
+  if (totalFrames > kWavWriterMaximumFrames) {
+    MidiFileFree(&midi);
+    return DevFail("%.6g s at %.0f Hz is more than a WAV file holds (4 GB)", seconds, rate);
+  }
 
   DevSynth synth;
   if (variantName) {
@@ -190,19 +192,26 @@ int DevCommandRender(int argc, char **argv) {
       return DevFail("this processor cannot run variant '%s'", variantName);
     }
   }
+  // Every render starts with its sample in place, the default one included, so renders repeat.
   if (patchPath && !DevLoadPatch(synth.plugin, patchPath)) {
     MidiFileFree(&midi);
     return 1;
   }
+  if (!patchPath) SynthDispatchMessage(&synth.plugin->synth, SYNTH_MESSAGE_SAMPLE_WAIT, false, nullptr);
   for (auto &[parameter, value] : sets) synth.Set(parameter, value);
 
+  WavWriter writer;
+  if (!WavWriterBegin(&writer, outPath, totalFrames, (uint32_t)rate)) {
+    MidiFileFree(&midi);
+    EngineVariantForce(-1);
+    return DevFail("cannot write '%s'", outPath);
+  }
   SynthInstance *instance = &synth.plugin->synth;
-  uint64_t totalFrames = (uint64_t)ceil((midi.lastSeconds + tail) * rate);
   uint64_t blockFrames = (uint64_t)block;
-  std::vector<float> output(totalFrames * 2);
+  std::vector<float> output(blockFrames * 2);
   size_t nextEvent = 0;
   SynthRenderClock clock{nullptr, (double)rate, &tempo};
-  for (uint64_t start = 0; start < totalFrames; start += blockFrames) {
+  for (uint64_t start = 0; start < totalFrames && !writer.failed; start += blockFrames) {
     uint64_t frames = totalFrames - start < blockFrames ? totalFrames - start : blockFrames;
     // MIDI reaches the instance between blocks, as the host's input does.
     double blockEnd = (double)(start + frames) / rate;
@@ -210,12 +219,11 @@ int DevCommandRender(int argc, char **argv) {
       const MidiFileEvent &event = midi.events[nextEvent++];
       MIDIProcessMessage(synth.plugin, event.status, event.data1, event.data2);
     }
-    SynthRenderStep(instance, &clock, output.data() + start * 2, frames);
+    SynthRenderStep(instance, &clock, output.data(), frames);
+    WavWriterAppend(&writer, output.data(), frames);
   }
   MidiFileFree(&midi);
   EngineVariantForce(-1);
-  if (!WavWriteFloatStereo(outPath, output.data(), totalFrames, (uint32_t)rate)) {
-    return DevFail("cannot write '%s'", outPath);
-  }
+  if (!WavWriterFinish(&writer)) return DevFail("cannot write '%s'", outPath);
   return 0;
 }

@@ -199,7 +199,8 @@ bool MidiFileParse(const uint8_t *bytes, size_t size, MidiFile *file, const char
       return false;
     }
   }
-  qsort(list.events, list.count, sizeof(TickEvent), CompareTicks);
+  // A file without tracks has no list at all (qsort must not be handed a null pointer).
+  if (list.count) qsort(list.events, list.count, sizeof(TickEvent), CompareTicks);
 
   // Ticks to seconds: per quarter note with the tempo map, or per SMPTE frame.
   double secondsPerTick;

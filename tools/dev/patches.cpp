@@ -49,6 +49,7 @@ bool DevLoadPatchFile(MyPlugin *plugin, const char *path) {
     PatchSetNameFromNarrowPath(plugin, packPath);
     return true;
   }
+  if (!DevRefuseIrregularFile(path)) return false;
   WideChar *widePath = WideStringFromBytes(path, -1);
   if (!widePath) return false;
   bool loaded = PatchLoadFromFile(plugin, FileOpenRead(widePath), widePath, true);

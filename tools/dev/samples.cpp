@@ -2,11 +2,13 @@
 #include "tools/dev/dev.h"
 
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,30 +28,40 @@ constexpr uint64_t kImportSFZMaximum = 0x400000;
 
 // The library folder for this run. The sample library finds its folder through the setting
 // "UserContentStore", so the run gets a settings file of its own in a fresh HOME, leaving the user's
-// settings untouched; it is removed at exit.
-char devHome[64];
+// settings untouched; it is made in $TMPDIR (else /tmp) and removed at exit, and when a signal stops
+// the run. The paths are made before any signal can come, because a handler may only unlink and
+// remove folders.
+char devHome[PATH_MAX];
+// The settings file, then the folders the two systems keep it in, innermost first.
+char devHomePaths[4][PATH_MAX + 64];
 
 void DevRemoveHome() {
-  char *settings = SettingsFilePath();
-  if (settings) unlink(settings);
-  free(settings);
-  char config[96];
-  snprintf(config, sizeof config, "%s/.config", devHome);
-  rmdir(config);
-  snprintf(config, sizeof config, "%s/Library/Preferences", devHome);
-  rmdir(config);
-  snprintf(config, sizeof config, "%s/Library", devHome);
-  rmdir(config);
+  unlink(devHomePaths[0]);
+  for (int i = 1; i < 4; i++) rmdir(devHomePaths[i]);
   rmdir(devHome);
 }
 
+void DevRemoveHomeOnSignal(int signalNumber) {
+  DevRemoveHome();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
 bool DevUseLibrary(const char *folder) {
-  snprintf(devHome, sizeof devHome, "/tmp/tamsine-dev.XXXXXX");
+  const char *temporaryFolder = getenv("TMPDIR");
+  if (!temporaryFolder || !temporaryFolder[0]) temporaryFolder = "/tmp";
+  if (snprintf(devHome, sizeof devHome, "%s/tamsine-dev.XXXXXX", temporaryFolder) >= (int)sizeof devHome) return false;
   if (!mkdtemp(devHome) || setenv("HOME", devHome, 1) != 0) return false;
+  char *settings = SettingsFilePath();
+  snprintf(devHomePaths[0], sizeof devHomePaths[0], "%s", settings ? settings : "");
+  free(settings);
+  const char *folders[] = {"/.config", "/Library/Preferences", "/Library"};
+  for (int i = 0; i < 3; i++) snprintf(devHomePaths[i + 1], sizeof devHomePaths[i + 1], "%s%s", devHome, folders[i]);
   atexit(DevRemoveHome);
-  mkdir((std::string(devHome) + "/.config").c_str(), 0700);
-  mkdir((std::string(devHome) + "/Library").c_str(), 0700);
-  mkdir((std::string(devHome) + "/Library/Preferences").c_str(), 0700);
+  for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM}) signal(signalNumber, DevRemoveHomeOnSignal);
+  mkdir(devHomePaths[1], 0700);
+  mkdir(devHomePaths[3], 0700);
+  mkdir(devHomePaths[2], 0700);
   WideChar *path = WideStringFromBytes(folder, -1);
   if (!path) return false;
   SettingsSetString(kSettingUserContentStore, path);
@@ -86,6 +98,14 @@ int DevFailMessage(const char *message) {
   }
   line[length] = 0;
   return DevFail("%s", line);
+}
+
+// The library must be a folder that is there: the database would take any other path as empty.
+bool DevIsLibraryFolder(const char *folder) {
+  struct stat status;
+  if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) return true;
+  DevFail("cannot read the library folder '%s'%s", folder, access(folder, F_OK) == 0 ? ": not a folder" : "");
+  return false;
 }
 
 bool DevEndsWith(const char *text, const char *suffix) {
@@ -132,6 +152,7 @@ int DevCommandSampleImport(int argc, char **argv) {
   if (root < 0 || root > 127) return DevFail("the root key must be 0 to 127");
   if (subcategory < 0 || subcategory > 9) return DevFail("the subcategory must be 0 to 9");
   if (!named) DevDefaultName(file, name, sizeof name);
+  if (!DevRefuseIrregularFile(file) || !DevIsLibraryFolder(library)) return 1;
   if (!DevUseLibrary(library)) return DevFail("the library folder could not be stored in the settings");
 
   bool isSFZ = strlen(file) >= 5 && (DevEndsWith(file, ".sfz") || DevEndsWith(file, ".SFZ"));
@@ -179,6 +200,7 @@ int DevCommandSampleImport(int argc, char **argv) {
 
 int DevCommandSampleList(int argc, char **argv) {
   if (argc != 2 || strcmp(argv[0], "--library") != 0) return DevFail("usage: sample-list --library DIR");
+  if (!DevIsLibraryFolder(argv[1])) return 1;
   if (!DevUseLibrary(argv[1])) return DevFail("the library folder could not be stored in the settings");
   ResPackLoad();
   SampleDatabaseLoad();

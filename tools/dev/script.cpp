@@ -6,24 +6,18 @@
 #include "script/host.h"
 #include "tools/dev/dev.h"
 
+namespace {
+
+// A script is text compiled in one piece; far larger than any the program runs.
+constexpr uint64_t kScriptFileMaximum = 16u << 20;
+
+}  // namespace
+
 int DevCommandScript(int argc, char **argv) {
   if (argc != 1) return DevFail("usage: script FILE");
-  FILE *file = fopen(argv[0], "rb");
-  if (!file) return DevFail("cannot open %s", argv[0]);
-  size_t capacity = 4096, length = 0;
-  char *text = (char *)malloc(capacity);
-  for (size_t n; text && (n = fread(text + length, 1, capacity - length - 1, file)) > 0;) {
-    length += n;
-    if (capacity - length < 2) {
-      capacity *= 2;
-      char *grown = (char *)realloc(text, capacity);
-      if (!grown) free(text);
-      text = grown;
-    }
-  }
-  fclose(file);
-  if (!text) return DevFail("out of memory reading %s", argv[0]);
-  text[length] = 0;
+  uint64_t length;
+  char *text = (char *)DevReadFile(argv[0], kScriptFileMaximum, &length);
+  if (!text) return 1;
   bool failed = ScriptExecute(text, nullptr, nullptr, 0, 0);
   free(text);
   if (failed) return DevFail("the script failed");

@@ -9,29 +9,20 @@
 #include "ui/canvas.h"
 #include "ui/palette.h"
 #include "ui/png.h"
+#include "ui/skin.h"
 #include "ui/text.h"
 
 namespace {
 
 void *DevAllocate(uint64_t size) { return malloc(size); }
 
-// Reads a whole file into a new block; null when it cannot be read.
-uint8_t *DevReadFile(const char *path, uint64_t *outSize) {
-  FILE *file = fopen(path, "rb");
-  if (!file) return nullptr;
-  uint8_t *data = nullptr;
-  long length = -1;
-  if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
-  if (length >= 0 && fseek(file, 0, SEEK_SET) == 0) {
-    data = (uint8_t *)malloc(length ? length : 1);
-    if (data && fread(data, 1, length, file) != (size_t)length) {
-      free(data);
-      data = nullptr;
-    }
-  }
-  fclose(file);
-  *outSize = (uint64_t)length;
-  return data;
+// A whole number from `low` to `high`, written in digits only.
+bool DevParseWhole(const char *text, long low, long high, long *value) {
+  char *end = nullptr;
+  long parsed = strtol(text, &end, 10);
+  if (text[0] < '0' || text[0] > '9' || *end || parsed < low || parsed > high) return false;
+  *value = parsed;
+  return true;
 }
 
 // Writes 0xAARRGGBB pixels as a PAM file (P7, RGB_ALPHA, 8 bits, not premultiplied).
@@ -53,8 +44,9 @@ bool DevWritePAM(const char *path, const uint32_t *pixels, uint32_t width, uint3
 int DevCommandPNG(int argc, char **argv) {
   if (argc != 2) return DevFail("usage: png IN.png OUT.pam");
   uint64_t size;
-  uint8_t *data = DevReadFile(argv[0], &size);
-  if (!data) return DevFail("cannot read '%s'", argv[0]);
+  // Images come with skins, whose files the program reads up to this size.
+  uint8_t *data = DevReadFile(argv[0], kCustomSkinFileCap, &size);
+  if (!data) return 1;
   PNGStream stream = {};
   stream.data = data;
   stream.size = size;
@@ -71,14 +63,19 @@ int DevCommandText(int argc, char **argv) {
   const char *text = nullptr, *out = nullptr;
   long style = -1, scale = 100;
   for (int i = 0; i < argc; i++) {
-    if (strcmp(argv[i], "--style") == 0 && i + 1 < argc) style = strtol(argv[++i], nullptr, 10);
-    else if (strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = strtol(argv[++i], nullptr, 10);
-    else if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
-    else if (!text) text = argv[i];
-    else return DevFail("unexpected argument '%s'", argv[i]);
+    if (strcmp(argv[i], "--style") == 0 && i + 1 < argc) {
+      if (!DevParseWhole(argv[++i], 0, 2, &style)) return DevFail("--style is 0, 1 or 2, not '%s'", argv[i]);
+    } else if (strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+      if (!DevParseWhole(argv[++i], 1, 1000, &scale)) return DevFail("--scale is 1 to 1000 percent, not '%s'", argv[i]);
+    } else if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+      out = argv[++i];
+    } else if (!text) {
+      text = argv[i];
+    } else {
+      return DevFail("unexpected argument '%s'", argv[i]);
+    }
   }
   if (!text || !out || style < 0) return DevFail("usage: text TEXT --style N [--scale S] --out OUT.pam");
-  if (scale < 1 || scale > 1000) return DevFail("scale %ld is out of range", scale);
   const uint8_t *pack = ResPack(resPackFontOffset);
   if (!UIFontSetPack(pack, resPackFontSize)) return DevFail("the resource pack's font pack is damaged");
   uiState.scale = (int32_t)scale;

@@ -123,6 +123,8 @@ int UIParsePrint(const char *text, size_t length, const char *section) {
   return status;
 }
 
+constexpr uint64_t kUIDefinitionFileMaximum = 64u << 20;
+
 }  // namespace
 
 int DevCommandUIParse(int argc, char **argv) {
@@ -136,26 +138,11 @@ int DevCommandUIParse(int argc, char **argv) {
   if (strcmp(path, "--builtin") == 0) {
     return UIParsePrint(reinterpret_cast<const char *>(ResPack(resPackDefinitionOffset)), resPackDefinitionSize, section);
   }
-  FILE *file = fopen(path, "rb");
-  if (!file) return DevFail("cannot read '%s'", path);
-  char *text = nullptr;
-  size_t length = 0, capacity = 0;
-  for (;;) {
-    if (length == capacity) {
-      capacity = capacity ? capacity * 2 : 65536;
-      text = (char *)realloc(text, capacity);
-      if (!text) abort();
-    }
-    size_t got = fread(text + length, 1, capacity - length, file);
-    if (!got) break;
-    length += got;
-  }
-  bool failed = ferror(file);
-  fclose(file);
-  if (failed) {
-    free(text);
-    return DevFail("cannot read '%s'", path);
-  }
+  // The program's own definition is in the pack; a file is for trying definitions out, large ones
+  // included, but not without end.
+  uint64_t length;
+  char *text = (char *)DevReadFile(path, kUIDefinitionFileMaximum, &length);
+  if (!text) return 1;
   int status = UIParsePrint(text, length, section);
   free(text);
   return status;

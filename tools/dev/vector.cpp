@@ -5,20 +5,10 @@
 #include <vector>
 
 #include "tools/dev/dev.h"
+#include "ui/skin.h"
 #include "ui/vector_document.h"
 
 namespace {
-
-bool DevVectorReadText(const char *path, std::vector<char> *text) {
-  FILE *file = fopen(path, "rb");
-  if (!file) return false;
-  char chunk[65536];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) text->insert(text->end(), chunk, chunk + got);
-  bool ok = !ferror(file);
-  fclose(file);
-  return ok;
-}
 
 // The frame: width x height pixels in P7 RGB_ALPHA order, the rendered image at its top left.
 bool DevVectorWrite(const char *path, const VectorCanvas &canvas, uint32_t width, uint32_t height) {
@@ -76,12 +66,16 @@ int DevCommandVector(int argc, char **argv) {
     }
   }
   if (!out || !haveWidth || !haveHeight) return DevFail("%s", usage);
-  std::vector<char> text;
-  if (!DevVectorReadText(documentPath, &text)) return DevFail("cannot read '%s'", documentPath);
+  // Documents come with skins, whose files the program reads up to this size.
+  uint64_t length;
+  char *text = (char *)DevReadFile(documentPath, kCustomSkinFileCap, &length);
+  if (!text) return 1;
   VectorCanvas canvas;
-  if (!VectorDocumentRender(text.data(), text.size(), node, &canvas, variables.data(), variables.size())) {
-    return DevFail("no node named '%s' was rendered from '%s'", node, documentPath);
-  }
+  const char *refusal;
+  bool rendered = VectorDocumentRender(text, length, node, &canvas, variables.data(), variables.size(), &refusal);
+  free(text);
+  if (!rendered && refusal) return DevFail("the node '%s' of '%s' was not rendered: %s", node, documentPath, refusal);
+  if (!rendered) return DevFail("no node named '%s' was rendered from '%s'", node, documentPath);
   bool written = DevVectorWrite(out, canvas, width, height);
   VectorCanvasFree(&canvas);
   return written ? 0 : DevFail("cannot write '%s'", out);

@@ -1,6 +1,5 @@
 #include "tools/dev/wav_writer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,9 +16,10 @@ void Put32(uint8_t *out, uint32_t value) {
 
 }  // namespace
 
-bool WavWriteFloatStereo(const char *path, const float *frames, uint64_t frameCount, uint32_t sampleRate) {
+bool WavWriterBegin(WavWriter *writer, const char *path, uint64_t frameCount, uint32_t sampleRate) {
+  *writer = WavWriter{};
+  if (frameCount > kWavWriterMaximumFrames) return false;
   uint64_t dataBytes = frameCount * 8;
-  if (dataBytes > 0xffffffffull - 64) return false;
   // RIFF header, "fmt " with the IEEE float format (3), "fact" with the frame count, then "data".
   uint8_t header[58];
   memcpy(header, "RIFF", 4);
@@ -39,30 +39,35 @@ bool WavWriteFloatStereo(const char *path, const float *frames, uint64_t frameCo
   memcpy(header + 50, "data", 4);
   Put32(header + 54, (uint32_t)dataBytes);
 
-  size_t pathLength = strlen(path);
-  char *temporary = (char *)malloc(pathLength + 16);
-  if (!temporary) return false;
-  snprintf(temporary, pathLength + 16, "%s.tmp", path);
-  FILE *file = fopen(temporary, "wb");
-  bool ok = file != nullptr;
-  if (ok) {
-    ok = fwrite(header, sizeof header, 1, file) == 1;
-    uint8_t bytes[4096];
-    uint64_t total = frameCount * 2;
-    for (uint64_t done = 0; ok && done < total;) {
-      uint64_t count = total - done < sizeof bytes / 4 ? total - done : sizeof bytes / 4;
-      for (uint64_t i = 0; i < count; i++) {
-        uint32_t bits;
-        memcpy(&bits, &frames[done + i], 4);
-        Put32(bytes + 4 * i, bits);
-      }
-      ok = fwrite(bytes, 4, count, file) == count;
-      done += count;
+  WideChar *widePath = WideStringFromBytes(path, -1);
+  bool begun = widePath && FileReplaceBegin(&writer->file, widePath);
+  free(widePath);
+  if (!begun) return false;
+  writer->frameCount = frameCount;
+  writer->failed = !FileWrite(writer->file.handle, header, sizeof header);
+  return true;
+}
+
+void WavWriterAppend(WavWriter *writer, const float *frames, uint64_t frameCount) {
+  uint8_t bytes[4096];
+  uint64_t total = frameCount * 2;
+  for (uint64_t done = 0; !writer->failed && done < total;) {
+    uint64_t count = total - done < sizeof bytes / 4 ? total - done : sizeof bytes / 4;
+    for (uint64_t i = 0; i < count; i++) {
+      uint32_t bits;
+      memcpy(&bits, &frames[done + i], 4);
+      Put32(bytes + 4 * i, bits);
     }
-    ok = (fclose(file) == 0) && ok;
+    writer->failed = !FileWrite(writer->file.handle, bytes, count * 4);
+    done += count;
   }
-  if (ok) ok = rename(temporary, path) == 0;
-  if (!ok) remove(temporary);
-  free(temporary);
-  return ok;
+  writer->written += frameCount;
+}
+
+bool WavWriterFinish(WavWriter *writer) {
+  if (writer->failed || writer->written != writer->frameCount) {
+    FileReplaceAbandon(&writer->file);
+    return false;
+  }
+  return FileReplaceCommit(&writer->file);
 }
