@@ -1,7 +1,8 @@
-// The editor hook: the synthesizer's own element kinds made from the UI definition. The main page's
-// pictures and the value tooltip are painted by later modules (editor/editor.h).
+// The editor hook: the synthesizer's own element kinds made from the UI definition, the main page's
+// pictures and the value tooltip (editor/editor.h).
 #include <cstring>
 
+#include "editor/hook_pictures.h"
 #include "editor/pickers.h"
 #include "ui/element_handlers.h"
 
@@ -43,7 +44,12 @@ int32_t MakeElement(UIElementCreation *creation) {
 
 int32_t EditorHook(float *liveParameters, EditorState *editor, MyPlugin *ui, char command, int32_t parameter,
                    void *record) {
-  (void)liveParameters, (void)editor, (void)ui, (void)parameter;
+  (void)liveParameters;
   if (command == EDITOR_HOOK_MAKE_ELEMENT) return MakeElement(static_cast<UIElementCreation *>(record));
+  if (!editor || !ui) return 0;
+  if (command == EDITOR_HOOK_MAIN_PICTURES) EditorPaintMainPictures(editor, ui);
+  if (command == EDITOR_HOOK_VALUE_TOOLTIP) {
+    EditorPaintValueTooltip(editor, ui, parameter, static_cast<const UIElement *>(record));
+  }
   return 0;
 }

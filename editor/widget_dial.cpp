@@ -101,7 +101,7 @@ void DialPaint(EditorState *editor, MyPlugin *ui, UIElement *element) {
     float value = ParameterSnapToSteps(live, parameter, Based(element, live[parameter]));
     const SynthStatus *status = ui->synth.status;
     float modulated = value;
-    if (status && status->voicesActive) modulated += FiniteOrZero(status->modulationDisplay[parameter]);
+    if (status && StatusGet(status->voicesActive)) modulated += FiniteOrZero(status->modulationDisplay[parameter]);
     bool bipolar = element->flags & UI_ELEMENT_BIPOLAR;
     used = value != (bipolar ? 0.5f : 0.0f);
     if (highContrast) {

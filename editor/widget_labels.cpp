@@ -39,7 +39,7 @@ int32_t PolyphonyMaximum(const float *live) {
 
 void PolyphonyText(const MyPlugin *ui, char *buffer, size_t size) {
   const SynthStatus *status = ui->synth.status;
-  int32_t active = status ? status->voiceCount : 0;
+  int32_t active = status ? StatusGet(status->voiceCount) : 0;
   snprintf(buffer, size, "%d/%d", (int)active, (int)PolyphonyMaximum(ui->synth.liveParameters));
 }
 
