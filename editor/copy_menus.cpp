@@ -112,7 +112,7 @@ UI_HANDLER(WidgetCopyButtonMessage) {
       break;
     case UI_MSG_ACTIVATE: {
       int32_t which = (int32_t)element->value;
-      if ((float)which != element->value || which < 1 || which > 6) break;
+      if (!ui || (float)which != element->value || which < 1 || which > 6) break;
       const CopyMenu &menu = kCopyMenus[which - 1];
       const int32_t none[4] = {-1, -1, -1, -1};
       WidgetShowCopyMenu(ui, element, menu.texts, menu.count, menu.action, nullptr, none);

@@ -31,7 +31,7 @@ struct Picker {
 
 int32_t OptionOf(const MyPlugin *ui, const UIElement *element) {
   int32_t parameter = element->parameter;
-  if (parameter < 0 || parameter >= PARAMETER_COUNT) return -1;
+  if (!ui || parameter < 0 || parameter >= PARAMETER_COUNT) return -1;
   return ParameterOptionIndex(FiniteOrZero(ui->synth.liveParameters[parameter]));
 }
 
@@ -78,7 +78,7 @@ void PickerMessage(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIEl
       PickerPaint(editor, ui, element, picker);
       break;
     case UI_MSG_ACTIVATE:
-      if (!element->disabled) WidgetShowOptionMenu(ui, element, picker.names, picker.count, picker.sorted);
+      if (ui && !element->disabled) WidgetShowOptionMenu(ui, element, picker.names, picker.count, picker.sorted);
       break;
     default:
       break;
@@ -150,7 +150,7 @@ UI_HANDLER(WidgetPickLFOWaveMessage) {
       if (data) *static_cast<int32_t *>(data) = UI_ROLE_CHOOSER;
       break;
     case UI_MSG_ACTIVATE:
-      WidgetShowOptionMenu(ui, element, lfoShapeNames, LFO_SHAPE_NAME_COUNT, false);
+      if (ui) WidgetShowOptionMenu(ui, element, lfoShapeNames, LFO_SHAPE_NAME_COUNT, false);
       break;
     case UI_MSG_CUSTOM_PAINT: {
       if (uiState.highContrast) {

@@ -7,7 +7,7 @@
 #include "engine/parameters.h"
 
 void ParameterSet(MyPlugin *ui, int32_t parameter, float value) {
-  if (parameter < 0 || parameter >= PARAMETER_COUNT) return;
+  if (!ui || parameter < 0 || parameter >= PARAMETER_COUNT) return;
   value = FiniteOrZero(value);
   value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
   pthread_mutex_lock(&parameterMutex);
@@ -21,7 +21,7 @@ void EditorParameterSet(MyPlugin *ui, int32_t parameter, float value) { Paramete
 
 void ParameterResetToggle(MyPlugin *ui, EditorState *editor, UIElement *element) {
   int32_t parameter = element->parameter;
-  if (parameter < 0 || parameter >= PARAMETER_COUNT || element->disabled) return;
+  if (!ui || parameter < 0 || parameter >= PARAMETER_COUNT || element->disabled) return;
   float live = ui->synth.liveParameters[parameter];
   float fallback = parameterTable[parameter].defaultValue;
   if (editor->resetParameter != parameter || live != fallback) {

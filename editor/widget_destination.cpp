@@ -23,7 +23,7 @@ UI_HANDLER(WidgetModulationDestinationPickerMessage) {
   int32_t parameter = element->parameter;
   if (message == UI_MSG_LEFT_DOWN) ModulationDestinationPickerToggle(editor, element);
   if (message == UI_MSG_RESET) ParameterResetToggle(ui, editor, element);
-  if (message != UI_MSG_PAINT) return;
+  if (message != UI_MSG_PAINT || !ui) return;
   element->flags |= UI_ELEMENT_OWN_RIGHT_CLICK;
   Bitmap *canvas = &editor->canvas;
   bool highContrast = uiState.highContrast;

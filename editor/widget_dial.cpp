@@ -48,7 +48,7 @@ float Snap(const DisplayKind &kind, float value) {
 
 void DialDrag(EditorState *editor, MyPlugin *ui, UIElement *element, const UIPointerInfo *info) {
   int32_t parameter = element->parameter;
-  if (parameter < 0 || parameter >= PARAMETER_COUNT) return;
+  if (!ui || parameter < 0 || parameter >= PARAMETER_COUNT) return;
   const float *live = ui->synth.liveParameters;
   const DisplayKind &own = displayKinds[parameterTable[parameter].kind];
   float value = UIDragValue(info->y, editor->dragOriginY, editor->dragStartY, own.dragSensitivity);
@@ -61,7 +61,7 @@ void DialDrag(EditorState *editor, MyPlugin *ui, UIElement *element, const UIPoi
 
 void Step(EditorState *editor, MyPlugin *ui, UIElement *element, float direction) {
   int32_t parameter = element->parameter;
-  if (parameter < 0 || parameter >= PARAMETER_COUNT) return;
+  if (!ui || parameter < 0 || parameter >= PARAMETER_COUNT) return;
   int32_t steps = parameterSteps[parameter];
   float step = steps > 0 ? 1.0f / (float)steps : kKeyStep;
   ParameterSet(ui, parameter, ui->synth.liveParameters[parameter] + direction * step);
@@ -165,7 +165,8 @@ void WidgetDialInput(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UI
                      void *data) {
   (void)synth;
   int32_t parameter = element->parameter;
-  bool hasParameter = parameter >= 0 && parameter < PARAMETER_COUNT;
+  // Without an instance (a definition only being read) nothing is written.
+  bool hasParameter = ui && parameter >= 0 && parameter < PARAMETER_COUNT;
   float live = hasParameter ? ui->synth.liveParameters[parameter] : 0.0f;
   UIPointerInfo *info = static_cast<UIPointerInfo *>(data);
   switch (message) {
@@ -205,6 +206,6 @@ void WidgetDialInput(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UI
 }
 
 UI_HANDLER(WidgetDialMessage) {
-  if (message == UI_MSG_PAINT) DialPaint(editor, ui, element);
+  if (message == UI_MSG_PAINT && ui) DialPaint(editor, ui, element);
   else WidgetDialInput(synth, editor, ui, element, message, data);
 }

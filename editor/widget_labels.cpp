@@ -38,6 +38,10 @@ int32_t PolyphonyMaximum(const float *live) {
 }
 
 void PolyphonyText(const MyPlugin *ui, char *buffer, size_t size) {
+  if (!ui) {
+    snprintf(buffer, size, "0/32");
+    return;
+  }
   const SynthStatus *status = ui->synth.status;
   int32_t active = status ? StatusGet(status->voiceCount) : 0;
   snprintf(buffer, size, "%d/%d", (int)active, (int)PolyphonyMaximum(ui->synth.liveParameters));

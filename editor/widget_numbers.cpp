@@ -22,7 +22,7 @@ constexpr int32_t kGateLengths = 4;
 
 float LiveOf(const MyPlugin *ui, const UIElement *element) {
   int32_t parameter = element->parameter;
-  return parameter >= 0 && parameter < PARAMETER_COUNT ? FiniteOrZero(ui->synth.liveParameters[parameter]) : 0.0f;
+  return ui && parameter >= 0 && parameter < PARAMETER_COUNT ? FiniteOrZero(ui->synth.liveParameters[parameter]) : 0.0f;
 }
 
 // A step index floor(v s 0.9999), limited to the steps.
@@ -80,7 +80,7 @@ UI_HANDLER(WidgetSequencePitchMessage) {
     WidgetDialInput(synth, editor, ui, element, message, data);
     return;
   }
-  ApplyStepRule(ui, element);
+  if (ui) ApplyStepRule(ui, element);
   char text[16];
   StepPitchText(LiveOf(ui, element), text, sizeof text);
   PaintNumber(editor, element, text);
@@ -91,7 +91,7 @@ UI_HANDLER(WidgetSequenceStyleMessage) {
     WidgetDialInput(synth, editor, ui, element, message, data);
     return;
   }
-  ApplyStepRule(ui, element);
+  if (ui) ApplyStepRule(ui, element);
   int32_t style = StepStyle(LiveOf(ui, element));
   int32_t width = style == 0 ? 0 : ((style - 1) % kGateLengths + 1) * (element->width - 4) / kGateLengths;
   uint32_t colour = uiState.palette[element->disabled ? PAL_SEQ_STYLE_DIAGRAM_DISABLED
@@ -102,7 +102,7 @@ UI_HANDLER(WidgetSequenceStyleMessage) {
 
 UI_HANDLER(WidgetOscWaveformMessage) {
   int32_t parameter = element->parameter;
-  bool hasParameter = parameter >= 0 && parameter < PARAMETER_COUNT;
+  bool hasParameter = ui && parameter >= 0 && parameter < PARAMETER_COUNT;
   bool selected = hasParameter && ui->synth.liveParameters[parameter] == element->value;
   Bitmap *canvas = &editor->canvas;
   switch (message) {

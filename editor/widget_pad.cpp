@@ -17,7 +17,7 @@ float Absorb(float value, float *base) {
 }
 
 float LiveOf(const MyPlugin *ui, int32_t parameter) {
-  return parameter >= 0 && parameter < PARAMETER_COUNT ? ui->synth.liveParameters[parameter] : 0.0f;
+  return ui && parameter >= 0 && parameter < PARAMETER_COUNT ? ui->synth.liveParameters[parameter] : 0.0f;
 }
 
 }  // namespace

@@ -66,14 +66,14 @@ void PaintHint(EditorState *editor, const UIElement *element, const char *hint) 
 }  // namespace
 
 UI_HANDLER(WidgetToggleMessage) {
-  const float *live = ui->synth.liveParameters;
-  int32_t parameter = element->parameter;
+  int32_t parameter = ui ? element->parameter : -1;  // without an instance: no parameter to show or write
+  const float *live = ui ? ui->synth.liveParameters : nullptr;
   bool radio = element->flags & UI_ELEMENT_RADIO;
   switch (message) {
     case UI_MSG_CUSTOM_PAINT: {
       element->flags |= UI_ELEMENT_OWN_RIGHT_CLICK;
       if (parameter >= 0 && parameter < PARAMETER_COUNT && ArpeggiatorDisables(live, parameter)) element->disabled = 1;
-      bool checked = IsChecked(element, live);
+      bool checked = live && IsChecked(element, live);
       if (uiState.highContrast) {
         PaintHighContrast(&editor->canvas, element, checked);
         break;
