@@ -1,6 +1,10 @@
 // The interpreter against Debian's lua5.4 on the same loop, call and string programs. Each program runs
 // long enough that start-up (our base library's compile, Lua's process start) is small beside it; the
 // Empty programs measure that start-up. The Lua runs are skipped when lua5.4 is not installed.
+//
+// Ratios to Lua (our time / Lua's), bench/ratios.py over 9 runs pinned to one core of the loaded
+// development machine, min / median / max: loop 1.30 / 1.72 / 1.88, calls 1.11 / 1.23 / 1.38, strings
+// 0.30 / 0.35 / 0.48, start-up 0.25 / 0.34 / 0.40.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdio.h>

@@ -1,4 +1,5 @@
-// The stack machine: one switch over the opcode byte, and calls. The list and map operations are in
+// The stack machine: the instructions of loops and calls from a table of labels (see HotTable below),
+// the rest from one switch over the opcode byte, and calls. The list and map operations are in
 // collections.cpp, the string operations in string_operations.cpp and the task switches in scheduler.cpp
 // (what they share: machine.h). Operands that allocate stay on the evaluation stack until the new object
 // exists, so a collection during the allocation still sees them.
@@ -326,16 +327,340 @@ inline bool Variable(ExecutionContext *c, ScriptTask *t, int32_t operand, uint32
     if (!c->instructionsLeft--) FAIL("The script ran for too long.\n"); \
   } while (0)
 
+// An integer operation other than division (20-22, 49-52, 54) or comparison (34-39) on two values.
+// The commonest first, as plain branches: a table jump here would be one more indirect jump to predict.
+inline uint64_t IntegerOperation(uint8_t op, uint64_t a, uint64_t b) {
+  int64_t x = (int64_t)a, y = (int64_t)b;
+  if (op == T_ADD) return a + b;
+  if (op == T_LESS_THAN) return x < y;
+  if (op == T_MINUS) return a - b;
+  switch (op) {
+    case T_ADD: return a + b;
+    case T_MINUS: return a - b;
+    case T_ASTERISK: return a * b;
+    case T_BIT_SHIFT_LEFT: return a << (b & 63);
+    case T_BIT_SHIFT_RIGHT: return a >> (b & 63);
+    case T_BITWISE_OR: return a | b;
+    case T_BITWISE_AND: return a & b;
+    case T_BITWISE_XOR: return a ^ b;
+    case T_GREATER_THAN: return x > y;
+    case T_LESS_THAN: return x < y;
+    case T_GT_OR_EQUAL: return x >= y;
+    case T_LT_OR_EQUAL: return x <= y;
+    case T_DOUBLE_EQUALS: return x == y;
+    default: return x != y;
+  }
+}
+
+// The instructions that loops and calls are made of run straight from a table of labels, each ending
+// in its own jump to the next, with the height of the evaluation stack held in `sp`; index 0 is the
+// switch, which runs the rest with the height written back to the task.
+enum : uint8_t {
+  HOT_SWITCH, HOT_CONSTANT, HOT_ZERO, HOT_NULL, HOT_LOAD, HOT_STORE, HOT_ENTRY, HOT_DROP_LOCALS, HOT_RETURN,
+  HOT_POP, HOT_DUPLICATE, HOT_JUMP, HOT_INT_ARITHMETIC, HOT_LOGICAL_NOT, HOT_INT_COMPARE, HOT_CALL, HOT_ASSERT,
+};
+
+struct HotTable {
+  uint8_t label[256];
+};
+
+constexpr HotTable MakeHotTable() {
+  HotTable table = {};
+  table.label[OP_CONSTANT] = HOT_CONSTANT;
+  table.label[OP_ZERO] = HOT_ZERO;
+  table.label[OP_NULL] = HOT_NULL;
+  table.label[OP_LOAD] = HOT_LOAD;
+  table.label[OP_STORE] = HOT_STORE;
+  table.label[OP_FUNCTION_ENTRY] = table.label[OP_BLOCK_ENTRY] = HOT_ENTRY;
+  table.label[OP_DROP_LOCALS] = HOT_DROP_LOCALS;
+  table.label[OP_RETURN] = HOT_RETURN;
+  table.label[OP_POP] = HOT_POP;
+  table.label[OP_DUPLICATE] = HOT_DUPLICATE;
+  table.label[OP_JUMP] = table.label[OP_JUMP_IF_FALSE] = table.label[OP_AND] = table.label[OP_OR] = HOT_JUMP;
+  const uint8_t arithmetic[] = {OP_INT_ADD, OP_INT_ADD + 1, OP_INT_ADD + 2, OP_INT_ADD + 3, T_BIT_SHIFT_LEFT,
+                                T_BIT_SHIFT_RIGHT, T_BITWISE_OR, T_BITWISE_AND, T_BITWISE_XOR};
+  for (uint8_t op : arithmetic) table.label[op] = HOT_INT_ARITHMETIC;
+  table.label[OP_LOGICAL_NOT] = HOT_LOGICAL_NOT;
+  const uint8_t comparisons[] = {OP_INT_GREATER, OP_INT_LESS, T_GT_OR_EQUAL, T_LT_OR_EQUAL, T_DOUBLE_EQUALS,
+                                 T_NOT_EQUALS};
+  for (uint8_t op : comparisons) table.label[op] = HOT_INT_COMPARE;
+  table.label[OP_CALL] = HOT_CALL;
+  table.label[OP_ASSERT] = HOT_ASSERT;
+  return table;
+}
+
+constexpr HotTable kHot = MakeHotTable();
+
+// The labels' forms of the checks: the stack height goes back to the task before any return.
+#define SYNC() (t->stackCount = sp)
+#define HOT_CHECK(condition) \
+  do {                       \
+    if (!(condition)) {      \
+      SYNC();                \
+      return MALFORMED;      \
+    }                        \
+  } while (0)
+#define HOT_FAIL(...) \
+  do {                \
+    SYNC();           \
+    FAIL(__VA_ARGS__); \
+  } while (0)
+#define HOT_NEED(n) HOT_CHECK(sp >= (n))
+#define HOT_SPEND()                                                              \
+  do {                                                                           \
+    if (!c->instructionsLeft--) HOT_FAIL("The script ran for too long.\n");     \
+  } while (0)
+#define NEXT()                             \
+  do {                                     \
+    HOT_CHECK(ip < length);                \
+    c->runPosition = m.at = ip;            \
+    op = code[ip++];                       \
+    goto *labels[kHot.label[op]];          \
+  } while (0)
+
+// Each label keeps its own jump to the next instruction (merged jumps predict worse); clang does not
+// merge them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KEEP_JUMPS __attribute__((optimize("no-crossjumping")))
+#else
+#define KEEP_JUMPS
+#endif
+
 // The execution loop; t and the frame follow task switches.
-int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
+KEEP_JUMPS int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
+  static void *const labels[] = {&&op_switch, &&op_constant, &&op_zero, &&op_null, &&op_load, &&op_store,
+                                 &&op_entry, &&op_drop_locals, &&op_return, &&op_pop, &&op_duplicate,
+                                 &&op_jump, &&op_int_arithmetic, &&op_logical_not, &&op_int_compare,
+                                 &&op_call, &&op_assert};
   ExecutionContext *c = m.c;
   const uint8_t *code = c->functionBuilder->data;
   const uint32_t length = c->functionBuilder->length;
   ScriptTask *t = m.t;  // changes only where a task switch can happen (await)
-  for (;;) {
-    CHECK(ip < length);
+  uint32_t sp = t->stackCount;
+  uint8_t op;
+  uint64_t result;  // of an integer operation, on its way to integer_result
+  NEXT();
+
+op_constant: {
+  uint64_t value;
+  HOT_CHECK(ReadU64(code, length, &ip, &value));
+  if (sp >= t->stackLimit) HOT_FAIL("Stack overflow.\n");
+  t->stack[sp] = value;
+  t->stackManaged[sp++] = 0;
+  NEXT();
+}
+op_zero:
+op_null:
+  if (sp >= t->stackLimit) HOT_FAIL("Stack overflow.\n");
+  t->stack[sp] = 0;
+  t->stackManaged[sp++] = op == OP_NULL;
+  NEXT();
+op_load: {
+  uint32_t operand;
+  uint64_t *value;
+  uint8_t *managed;
+  HOT_CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
+  // A load, a load or constant and an integer operation (not division, which can fail) push one result:
+  // done at once when every check the three would make passes, and otherwise one at a time.
+  if (sp + 2 <= t->stackLimit) {
+    uint32_t operation = 0;
+    uint64_t second;
+    if (code[ip] == OP_CONSTANT && ip + 9 < length) {
+      memcpy(&second, code + ip + 1, 8);
+      operation = ip + 9;
+    } else if (code[ip] == OP_LOAD && ip + 5 < length) {
+      uint32_t secondOperand;
+      uint64_t *secondValue;
+      uint8_t *secondManaged;
+      memcpy(&secondOperand, code + ip + 1, 4);
+      if (Variable(c, t, (int32_t)secondOperand, frameBase, &secondValue, &secondManaged)) {
+        second = *secondValue;
+        operation = ip + 5;
+      }
+    }
+    uint8_t label = operation ? kHot.label[code[operation]] : 0;
+    if ((label == HOT_INT_ARITHMETIC && code[operation] != T_SLASH) || label == HOT_INT_COMPARE) {
+      result = IntegerOperation(code[operation], *value, second);
+      ip = operation + 1;
+      goto integer_result;
+    }
+  }
+  if (sp >= t->stackLimit) {
+    fputs("Stack overflow.\n", stderr);
+    SYNC();
+    return MALFORMED;
+  }
+  t->stack[sp] = *value;
+  t->stackManaged[sp++] = *managed;
+  NEXT();
+}
+op_store: {
+  uint32_t operand;
+  uint64_t *value;
+  uint8_t *managed;
+  HOT_CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
+  HOT_NEED(1);
+  uint64_t stored = t->stack[sp - 1];
+  if (*managed) HOT_CHECK(stored < c->heapCount);
+  *value = stored;
+  sp--;
+  NEXT();
+}
+op_entry: {
+  uint16_t n;
+  HOT_CHECK(ReadU16(code, length, &ip, &n) && ip + n <= length);
+  bool arguments = op == OP_FUNCTION_ENTRY;
+  if (arguments) HOT_NEED(n);
+  if (!EnsureLocals(c, t, n)) {
+    SYNC();
+    return FAILED;
+  }
+  for (uint32_t i = 0; i < n; i++) {
+    uint8_t managed = code[ip + i] != 0;
+    uint64_t value = 0;
+    if (arguments) {
+      value = t->stack[--sp];
+      if (managed) HOT_CHECK(value < c->heapCount);
+    }
+    t->locals[t->localCount] = value;
+    t->localsManaged[t->localCount++] = managed;
+  }
+  ip += n;
+  NEXT();
+}
+op_drop_locals: {
+  uint16_t n;
+  HOT_CHECK(ReadU16(code, length, &ip, &n) && t->localCount >= frameBase + n);
+  t->localCount -= n;
+  NEXT();
+}
+op_return:
+  if (!t->returnCount) {
+    // The task's outermost function: only the main task gets here.
+    SYNC();
+    CHECK(!t->async);
+    t->localCount = frameBase;
+    if (c->allTasks != t || t->nextTask) {
+      ScriptErrorGeneral("Script ended with unfinished tasks.\n");
+      return FAILED;
+    }
+    return OK;
+  } else {
+    uint64_t entry = t->returnStack[--t->returnCount];
+    t->localCount = frameBase;
+    frameBase = (uint32_t)((entry >> 32) & 0x3FFFFFFF);
+    ip = (uint32_t)(entry & kReturnPositionMask);
+    if (entry & kDiscardFlag) {
+      HOT_NEED(1);
+      sp--;
+    }
+    if (entry & kAssertFlag) {
+      HOT_NEED(1);
+      uint64_t result = t->stack[--sp];
+      if (!result) {
+        m.at = ip - 1;
+        HOT_FAIL("Return value was false on an asserting function pointer.\n");
+      }
+    }
+  }
+  NEXT();
+op_pop:
+  HOT_NEED(1);
+  sp--;
+  NEXT();
+op_duplicate:
+  HOT_NEED(1);
+  if (sp >= t->stackLimit) HOT_FAIL("Stack overflow.\n");
+  t->stack[sp] = t->stack[sp - 1];
+  t->stackManaged[sp] = t->stackManaged[sp - 1];
+  sp++;
+  NEXT();
+op_jump: {
+  uint32_t offsetBits;
+  HOT_CHECK(ReadU32(code, length, &ip, &offsetBits));
+  uint32_t target = (uint32_t)((int64_t)ip - 4 + (int32_t)offsetBits);
+  bool jump = true;
+  if (op != OP_JUMP) {
+    HOT_NEED(1);
+    uint64_t condition = t->stack[sp - 1];
+    jump = op == OP_OR ? condition != 0 : condition == 0;
+    if (op == OP_JUMP_IF_FALSE || !jump) sp--;
+  }
+  if (jump) {
+    HOT_SPEND();
+    ip = target;
+  }
+  NEXT();
+}
+op_int_arithmetic:
+op_int_compare: {
+  HOT_NEED(2);
+  uint64_t a = t->stack[sp - 2], b = t->stack[sp - 1];
+  if (op == T_SLASH) {
+    if (!b) HOT_FAIL("Attempted division by zero.\n");
+    result = (int64_t)a == INT64_MIN && (int64_t)b == -1 ? a : (uint64_t)((int64_t)a / (int64_t)b);
+  } else {
+    result = IntegerOperation(op, a, b);
+  }
+  sp -= 2;
+  goto integer_result;
+}
+// An integer result with the operands already off the stack: taken at once by a following conditional
+// jump or store to an unmanaged variable, the way those instructions would take it, else pushed.
+integer_result:
+  if (ip + 4 < length && code[ip] == OP_JUMP_IF_FALSE) {
     c->runPosition = m.at = ip;
-    uint8_t op = code[ip++];
+    uint32_t offsetBits;
+    memcpy(&offsetBits, code + ip + 1, 4);
+    uint32_t target = (uint32_t)((int64_t)ip + 1 + (int32_t)offsetBits);
+    ip += 5;
+    if (!result) {
+      HOT_SPEND();
+      ip = target;
+    }
+    NEXT();
+  }
+  if (ip + 4 < length && code[ip] == OP_STORE) {
+    uint32_t operand;
+    uint64_t *value;
+    uint8_t *managed;
+    memcpy(&operand, code + ip + 1, 4);
+    if (Variable(c, t, (int32_t)operand, frameBase, &value, &managed) && !*managed) {
+      c->runPosition = m.at = ip;
+      *value = result;
+      ip += 5;
+      NEXT();
+    }
+  }
+  t->stack[sp] = result;
+  t->stackManaged[sp++] = 0;
+  NEXT();
+op_logical_not:
+  HOT_NEED(1);
+  t->stack[sp - 1] = t->stack[sp - 1] == 0;
+  NEXT();
+op_call: {
+  HOT_NEED(1);
+  HOT_CHECK(t->stackManaged[sp - 1]);
+  uint64_t function = t->stack[--sp];
+  HOT_SPEND();
+  SYNC();
+  // Through copies, so that the loop's position and frame stay in registers.
+  uint32_t entered = ip, enteredBase = frameBase;
+  STEP(ScriptEnterFunction(m, function, ip, false, &entered, &enteredBase));
+  sp = t->stackCount;
+  ip = entered;
+  frameBase = enteredBase;
+  NEXT();
+}
+op_assert:
+  HOT_NEED(1);
+  if (!t->stack[--sp]) HOT_FAIL("Assertion failed.\n");
+  NEXT();
+
+op_switch:
+  SYNC();
+  {
     switch (op) {
       case OP_STRING: {
         uint32_t n;
@@ -347,103 +672,6 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         Push(t, slot, 1);
         break;
       }
-      case OP_CONSTANT: {
-        uint64_t value;
-        CHECK(ReadU64(code, length, &ip, &value));
-        if (!Push(t, value, 0)) FAIL("Stack overflow.\n");
-        break;
-      }
-      case OP_ZERO:
-        if (!Push(t, 0, 0)) FAIL("Stack overflow.\n");
-        break;
-      case OP_NULL:
-        if (!Push(t, 0, 1)) FAIL("Stack overflow.\n");
-        break;
-      case OP_LOAD: {
-        uint32_t operand;
-        uint64_t *value;
-        uint8_t *managed;
-        CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
-        if (!Push(t, *value, *managed)) {
-          fputs("Stack overflow.\n", stderr);
-          return MALFORMED;
-        }
-        break;
-      }
-      case OP_STORE: {
-        uint32_t operand;
-        uint64_t *value;
-        uint8_t *managed;
-        CHECK(ReadU32(code, length, &ip, &operand) && Variable(c, t, (int32_t)operand, frameBase, &value, &managed));
-        NEED(1);
-        uint64_t stored = Top(t, 0);
-        if (*managed) CHECK(stored < c->heapCount);
-        *value = stored;
-        t->stackCount--;
-        break;
-      }
-      case OP_FUNCTION_ENTRY: case OP_BLOCK_ENTRY: {
-        uint16_t n;
-        CHECK(ReadU16(code, length, &ip, &n) && ip + n <= length);
-        if (op == OP_FUNCTION_ENTRY) NEED(n);
-        if (!EnsureLocals(c, t, n)) return FAILED;
-        for (uint32_t i = 0; i < n; i++) {
-          uint8_t managed = code[ip + i] != 0;
-          uint64_t value = 0;
-          if (op == OP_FUNCTION_ENTRY) {
-            value = t->stack[--t->stackCount];
-            if (managed) CHECK(value < c->heapCount);
-          }
-          t->locals[t->localCount] = value;
-          t->localsManaged[t->localCount++] = managed;
-        }
-        ip += n;
-        break;
-      }
-      case OP_DROP_LOCALS: {
-        uint16_t n;
-        CHECK(ReadU16(code, length, &ip, &n) && t->localCount >= frameBase + n);
-        t->localCount -= n;
-        break;
-      }
-      case OP_RETURN:
-      return_from_function:
-        if (!t->returnCount) {
-          // The task's outermost function: only the main task gets here.
-          CHECK(!t->async);
-          t->localCount = frameBase;
-          if (c->allTasks != t || t->nextTask) {
-            ScriptErrorGeneral("Script ended with unfinished tasks.\n");
-            return FAILED;
-          }
-          return OK;
-        } else {
-          uint64_t entry = t->returnStack[--t->returnCount];
-          t->localCount = frameBase;
-          frameBase = (uint32_t)((entry >> 32) & 0x3FFFFFFF);
-          ip = (uint32_t)(entry & kReturnPositionMask);
-          if (entry & kDiscardFlag) {
-            NEED(1);
-            t->stackCount--;
-          }
-          if (entry & kAssertFlag) {
-            NEED(1);
-            uint64_t result = t->stack[--t->stackCount];
-            if (!result) {
-              m.at = ip - 1;
-              FAIL("Return value was false on an asserting function pointer.\n");
-            }
-          }
-        }
-        break;
-      case OP_POP:
-        NEED(1);
-        t->stackCount--;
-        break;
-      case OP_DUPLICATE:
-        NEED(1);
-        if (!Push(t, Top(t, 0), TopManaged(t, 0))) FAIL("Stack overflow.\n");
-        break;
       case OP_SWAP: {
         NEED(2);
         uint64_t value = Top(t, 0);
@@ -466,44 +694,6 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         TopManaged(t, 0) = managed;
         break;
       }
-      case OP_JUMP: case OP_JUMP_IF_FALSE: case OP_AND: case OP_OR: {
-        uint32_t offsetBits;
-        CHECK(ReadU32(code, length, &ip, &offsetBits));
-        uint32_t target = (uint32_t)((int64_t)ip - 4 + (int32_t)offsetBits);
-        bool jump = true;
-        if (op != OP_JUMP) {
-          NEED(1);
-          uint64_t condition = Top(t, 0);
-          jump = op == OP_OR ? condition != 0 : condition == 0;
-          if (op == OP_JUMP_IF_FALSE || !jump) t->stackCount--;
-        }
-        if (jump) {
-          SPEND();
-          ip = target;
-        }
-        break;
-      }
-      case OP_INT_ADD: case OP_INT_ADD + 1: case OP_INT_ADD + 2: case OP_INT_ADD + 3: case T_BIT_SHIFT_LEFT:
-      case T_BIT_SHIFT_RIGHT: case T_BITWISE_OR: case T_BITWISE_AND: case T_BITWISE_XOR: {
-        NEED(2);
-        uint64_t a = Top(t, 1), b = Top(t, 0), r;
-        switch (op) {
-          case T_ADD: r = a + b; break;
-          case T_MINUS: r = a - b; break;
-          case T_ASTERISK: r = a * b; break;
-          case T_SLASH:
-            if (!b) FAIL("Attempted division by zero.\n");
-            r = (int64_t)a == INT64_MIN && (int64_t)b == -1 ? a : (uint64_t)((int64_t)a / (int64_t)b);
-            break;
-          case T_BIT_SHIFT_LEFT: r = a << (b & 63); break;
-          case T_BIT_SHIFT_RIGHT: r = a >> (b & 63); break;
-          case T_BITWISE_OR: r = a | b; break;
-          case T_BITWISE_AND: r = a & b; break;
-          default: r = a ^ b; break;
-        }
-        Replace(t, 2, r, 0);
-        break;
-      }
       case OP_INT_NEGATE:
         NEED(1);
         Top(t, 0) = 0 - Top(t, 0);
@@ -512,19 +702,6 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         NEED(1);
         Top(t, 0) = ~Top(t, 0);
         break;
-      case OP_LOGICAL_NOT:
-        NEED(1);
-        Top(t, 0) = Top(t, 0) == 0;
-        break;
-      case OP_INT_GREATER: case OP_INT_LESS: case T_GT_OR_EQUAL: case T_LT_OR_EQUAL: case T_DOUBLE_EQUALS:
-      case T_NOT_EQUALS: {
-        NEED(2);
-        int64_t a = (int64_t)Top(t, 1), b = (int64_t)Top(t, 0);
-        bool r = op == T_GREATER_THAN ? a > b : op == T_LESS_THAN ? a < b : op == T_GT_OR_EQUAL ? a >= b
-               : op == T_LT_OR_EQUAL  ? a <= b : op == T_DOUBLE_EQUALS ? a == b : a != b;
-        Replace(t, 2, r, 0);
-        break;
-      }
       case OP_FLOAT_ADD: case OP_FLOAT_ADD + 1: case OP_FLOAT_ADD + 2: case OP_FLOAT_ADD + 3: {
         NEED(2);
         double a = AsFloat(Top(t, 1)), b = AsFloat(Top(t, 0));
@@ -722,14 +899,6 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
         Push(t, result, kind == 3);
         break;
       }
-      case OP_CALL: {
-        NEED(1);
-        CHECK(TopManaged(t, 0));
-        uint64_t function = t->stack[--t->stackCount];
-        SPEND();
-        STEP(ScriptEnterFunction(m, function, ip, false, &ip, &frameBase));
-        break;
-      }
       case OP_EXTERNAL_CALL: {
         uint16_t index;
         CHECK(ReadU16(code, length, &ip, &index) && ip + 2 <= length);
@@ -740,21 +909,24 @@ int Run(Machine &m, uint32_t ip, uint32_t frameBase) {
                                                                                 : kScriptHostCallInstructions;
         STEP(CallExternal(m, index, count, shape));
         t = m.t;
-        goto return_from_function;
+        sp = t->stackCount;
+        goto op_return;
       }
-      case OP_ASSERT:
-        NEED(1);
-        if (!t->stack[--t->stackCount]) FAIL("Assertion failed.\n");
-        break;
-      case OP_AWAIT:
-        STEP(ScriptTaskAwait(m, &ip, &frameBase));
+      case OP_AWAIT: {
+        uint32_t resumed = ip, resumedBase = frameBase;
+        STEP(ScriptTaskAwait(m, &resumed, &resumedBase));
+        ip = resumed;
+        frameBase = resumedBase;
         t = m.t;
         break;
+      }
       default:
         fprintf(stderr, "Unknown command %d.\n", op);
         return MALFORMED;
     }
   }
+  sp = t->stackCount;
+  NEXT();
 }
 
 }  // namespace

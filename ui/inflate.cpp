@@ -125,32 +125,186 @@ bool CopyStored(InflateSource *source, uint8_t *output, uint64_t outputSize, uin
   return true;
 }
 
-bool InflateCodes(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *position,
-                  const uint32_t *lengthTable, const uint32_t *distanceTable) {
+// The walk table and, for the first kFastBits bits of the input, the walk's result looked up at once.
+struct Code {
+  const uint32_t *table;
+  uint32_t fast[1u << 10];
+};
+
+constexpr uint32_t kFastBits = 10;
+constexpr uint32_t kFastMask = (1u << kFastBits) - 1;
+
+uint32_t Reverse(uint32_t code, uint32_t length) {
+  uint32_t reversed = 0;
+  for (uint32_t i = 0; i < length; i++, code >>= 1) reversed = reversed * 2 + (code & 1);
+  return reversed;
+}
+
+// fast[bits] is the entry the walk finds within the first kFastBits bits (taken least significant
+// first), 0 when it needs more. Filling from the longest length down leaves each pattern with the
+// shortest length that matches, which is where the walk stops.
+void BuildFastTable(Code *code, const uint32_t *table) {
+  code->table = table;
+  memset(code->fast, 0, sizeof(code->fast));
+  for (uint32_t length = kFastBits; length >= 1; length--) {
+    for (uint32_t value = 0; value < (1u << length); value++) {
+      uint32_t entry = table[value];
+      if ((entry >> 16) != length) continue;
+      for (uint32_t fill = Reverse(value, length); fill <= kFastMask; fill += 1u << length) code->fast[fill] = entry;
+    }
+  }
+}
+
+// The bits of the input held ahead in a word: the next bit is bit 0 of `bits`; `count` of them are
+// valid, and the bits above them are the bytes that follow `in`, not yet counted.
+struct BitWindow {
+  uint64_t bits;
+  uint32_t count;
+  const uint8_t *in;
+};
+
+inline uint64_t LoadLittleEndian64(const uint8_t *bytes) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; i--) value = value << 8 | bytes[i];
+  return value;
+}
+
+// At least 56 valid bits; the caller has made sure that 8 bytes are there to read.
+inline void FillWindow(BitWindow *window) {
+  window->bits |= LoadLittleEndian64(window->in) << window->count;
+  window->in += (63 - window->count) >> 3;
+  window->count |= 56;
+}
+
+// Decodes one symbol from a window of at least 15 valid bits; -1 when no code matches.
+inline int32_t FastSymbol(BitWindow *window, const Code &code) {
+  uint32_t entry = code.fast[window->bits & kFastMask];
+  uint32_t length = entry >> 16;
+  if (!entry) {
+    // The walk goes on past the fast bits, a bit at a time, up to 15.
+    uint32_t value = Reverse((uint32_t)window->bits & kFastMask, kFastBits);
+    for (length = kFastBits + 1; length <= 15; length++) {
+      value = value * 2 + (uint32_t)((window->bits >> (length - 1)) & 1);
+      entry = code.table[value];
+      if ((entry >> 16) == length) break;
+    }
+    if (length > 15) return -1;
+  }
+  window->bits >>= length;
+  window->count -= length;
+  return (int32_t)(entry & 0xFFFF);
+}
+
+inline uint32_t WindowBits(BitWindow *window, uint32_t n) {
+  uint32_t value = (uint32_t)(window->bits & ((1ull << n) - 1));
+  window->bits >>= n;
+  window->count -= n;
+  return value;
+}
+
+// Copies `length` bytes from `distance` back. Forward, so that an overlapping copy repeats the latest
+// bytes; eight at a time where the source lies at least eight back and the area has room for the last
+// word to spill (the spilled bytes are overwritten by what follows).
+inline void CopyMatch(uint8_t *to, uint32_t distance, uint32_t length, uint64_t room) {
+  const uint8_t *from = to - distance;
+  if (distance >= 8 && length + 8 <= room) {
+    for (uint32_t i = 0; i < length; i += 8) memcpy(to + i, from + i, 8);
+  } else if (distance == 1) {
+    memset(to, from[0], length);
+  } else {
+    for (uint32_t i = 0; i < length; i++) to[i] = from[i];
+  }
+}
+
+enum Step { STEP_FAILED, STEP_BLOCK_END, STEP_GO_ON };
+
+// One literal or match read a bit at a time, for the last bytes of a piece and across pieces.
+Step SlowStep(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *written,
+              const uint32_t *lengthTable, const uint32_t *distanceTable) {
+  int32_t symbol = DecodeSymbol(source, lengthTable, 15);
+  if (symbol < 0) return STEP_FAILED;
+  if (symbol < 256) {
+    if (*written >= outputSize) return STEP_FAILED;
+    output[(*written)++] = (uint8_t)symbol;
+    return STEP_GO_ON;
+  }
+  if (symbol == 256) return STEP_BLOCK_END;
+  if (symbol > 285) return STEP_FAILED;
+  uint32_t length = lengthBase[symbol - 257] + InflateReadBits(source, lengthExtra[symbol - 257]);
+  int32_t code = DecodeSymbol(source, distanceTable, 15);
+  if (code < 0 || code >= 30) return STEP_FAILED;
+  uint32_t distance = distanceBase[code] + InflateReadBits(source, code < 4 ? 0 : (code - 2) / 2);
+  if (source->error || distance > *written || length > outputSize - *written) return STEP_FAILED;
+  CopyMatch(output + *written, distance, length, outputSize - *written);
+  *written += length;
+  return STEP_GO_ON;
+}
+
+// Literals and matches from a window over the current piece while it holds 8 more bytes, or enough
+// bits for a whole match. STEP_GO_ON when the piece runs short; the bytes the window holds whole go
+// back to the piece and the rest to the source's bit buffer, so that SlowStep goes on from there.
+Step FastSteps(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *position,
+               const Code &lengths, const Code &distances) {
+  const uint8_t *start = source->data + source->position;
+  const uint8_t *end = source->data + source->size;
+  BitWindow window = {source->bitBuffer, source->bitsLeft, start};
   uint64_t written = *position;
+  Step step = STEP_GO_ON;
   for (;;) {
-    int32_t symbol = DecodeSymbol(source, lengthTable, 15);
-    if (symbol < 0) return false;
+    // A match takes at most 15 + 5 + 15 + 13 = 48 bits.
+    if (window.count < 48) {
+      if (end - window.in < 8) break;
+      FillWindow(&window);
+    }
+    int32_t symbol = FastSymbol(&window, lengths);
     if (symbol < 256) {
-      if (written >= outputSize) return false;
+      if (symbol < 0 || written >= outputSize) {
+        step = STEP_FAILED;
+        break;
+      }
       output[written++] = (uint8_t)symbol;
       continue;
     }
-    if (symbol == 256) break;
-    if (symbol > 285) return false;
-    uint32_t length = lengthBase[symbol - 257] + InflateReadBits(source, lengthExtra[symbol - 257]);
-    int32_t code = DecodeSymbol(source, distanceTable, 15);
-    if (code < 0 || code >= 30) return false;
-    uint32_t distance = distanceBase[code] + InflateReadBits(source, code < 4 ? 0 : (code - 2) / 2);
-    if (source->error || distance > written || length > outputSize - written) return false;
-    // Byte by byte and forward, so that an overlapping copy repeats the latest bytes.
-    uint8_t *to = output + written;
-    const uint8_t *from = to - distance;
-    for (uint32_t i = 0; i < length; i++) to[i] = from[i];
+    if (symbol == 256 || symbol > 285) {
+      step = symbol == 256 ? STEP_BLOCK_END : STEP_FAILED;
+      break;
+    }
+    uint32_t length = lengthBase[symbol - 257] + WindowBits(&window, lengthExtra[symbol - 257]);
+    int32_t code = FastSymbol(&window, distances);
+    if (code < 0 || code >= 30) {
+      step = STEP_FAILED;
+      break;
+    }
+    uint32_t distance = distanceBase[code] + WindowBits(&window, code < 4 ? 0 : (code - 2) / 2);
+    if (distance > written || length > outputSize - written) {
+      step = STEP_FAILED;
+      break;
+    }
+    CopyMatch(output + written, distance, length, outputSize - written);
     written += length;
   }
+  // Whole bytes the window read ahead go back; the partial byte becomes the bit buffer.
+  uint64_t back = window.count >> 3;
+  if (back > (uint64_t)(window.in - start)) back = (uint64_t)(window.in - start);
+  window.in -= back;
+  window.count -= (uint32_t)back * 8;
+  source->position = (uint64_t)(window.in - source->data);
+  source->bitBuffer = (uint8_t)(window.bits & ((1u << window.count) - 1));
+  source->bitsLeft = (uint8_t)window.count;
   *position = written;
-  return true;
+  return step;
+}
+
+bool InflateCodes(InflateSource *source, uint8_t *output, uint64_t outputSize, uint64_t *position,
+                  const uint32_t *lengthTable, const uint32_t *distanceTable) {
+  Code lengths, distances;
+  BuildFastTable(&lengths, lengthTable);
+  BuildFastTable(&distances, distanceTable);
+  for (;;) {
+    Step step = FastSteps(source, output, outputSize, position, lengths, distances);
+    if (step == STEP_GO_ON) step = SlowStep(source, output, outputSize, position, lengthTable, distanceTable);
+    if (step != STEP_GO_ON) return step == STEP_BLOCK_END;
+  }
 }
 
 }  // namespace

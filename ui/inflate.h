@@ -1,9 +1,12 @@
 // Inflate (zlib data format, RFC 1950/1951) over a plain byte source: a pointer and a length, and, for
 // data that arrives in pieces (the IDAT chunks of a PNG), a refill function that hands out the next piece.
 //
-// Huffman codes are decoded a bit at a time against tables indexed by the code's value (bits read
-// most significant first); an entry is length << 16 | symbol, 0 when unused. The window is the whole
-// output area, so distances may reach back to its first byte.
+// Huffman codes are defined by tables indexed by the code's value (bits read most significant first);
+// an entry is length << 16 | symbol, 0 when unused, and a code is found by walking the lengths from 1
+// up. Inside a block the walk's result for the next 10 bits is looked up at once, and the bits come
+// from a 64-bit window filled 8 bytes at a time; the last bytes of each piece, and the bits that cross
+// into the next one, go a bit at a time. The window is the whole output area, so distances may reach
+// back to its first byte.
 #pragma once
 
 #include <cstdint>

@@ -161,6 +161,88 @@ uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
   return pb <= pc ? b : c;
 }
 
+// A pixel's bytes widened to lanes of 16 bits (the lanes past the pixel stay 0), so that the Average and
+// Paeth filters, whose bytes depend on the pixel before, take a whole pixel a step. Plain vector types
+// of the compiler, with no instruction set named.
+typedef int16_t Lanes __attribute__((vector_size(16)));
+
+template <uint32_t pixelBytes>
+inline Lanes LoadPixel(const uint8_t *bytes) {
+  Lanes lanes = {};
+  for (uint32_t k = 0; k < pixelBytes; k++) lanes[k] = bytes[k];
+  return lanes;
+}
+
+template <uint32_t pixelBytes>
+inline void StorePixel(uint8_t *bytes, Lanes lanes) {
+  for (uint32_t k = 0; k < pixelBytes; k++) bytes[k] = (uint8_t)lanes[k];
+}
+
+inline Lanes Absolute(Lanes x) {
+  Lanes sign = x >> 15;
+  return (x ^ sign) - sign;
+}
+
+// Paeth over whole pixels: left `a`, above `b`, above-left `c`, each starting at 0 before the first.
+template <uint32_t pixelBytes>
+void PaethRow(uint8_t *line, const uint8_t *above, uint32_t rowBytes) {
+  Lanes a = {}, c = {};
+  for (uint32_t i = 0; i + pixelBytes <= rowBytes; i += pixelBytes) {
+    Lanes b = LoadPixel<pixelBytes>(above + i);
+    Lanes pa = Absolute(b - c), pb = Absolute(a - c), pc = Absolute(a + b - c - c);
+    Lanes pickA = (pa <= pb) & (pa <= pc);
+    Lanes pickB = ~pickA & (pb <= pc);
+    Lanes predictor = (pickA & a) | (pickB & b) | (~(pickA | pickB) & c);
+    a = (LoadPixel<pixelBytes>(line + i) + predictor) & 0xFF;
+    StorePixel<pixelBytes>(line + i, a);
+    c = b;
+  }
+}
+
+template <uint32_t pixelBytes>
+void AverageRow(uint8_t *line, const uint8_t *above, uint32_t rowBytes) {
+  Lanes a = {};
+  for (uint32_t i = 0; i + pixelBytes <= rowBytes; i += pixelBytes) {
+    a = (LoadPixel<pixelBytes>(line + i) + ((a + LoadPixel<pixelBytes>(above + i)) >> 1)) & 0xFF;
+    StorePixel<pixelBytes>(line + i, a);
+  }
+}
+
+// One filtered row, with `above` the row before it unfiltered (null for the first row, which the
+// filters see as zeros).
+template <uint32_t pixelBytes>
+void UnfilterRow(uint8_t type, uint8_t *line, const uint8_t *above, uint32_t rowBytes) {
+  switch (type) {
+    case 1:
+      for (uint32_t i = pixelBytes; i < rowBytes; i++) line[i] = (uint8_t)(line[i] + line[i - pixelBytes]);
+      break;
+    case 2:
+      if (above) for (uint32_t i = 0; i < rowBytes; i++) line[i] = (uint8_t)(line[i] + above[i]);
+      break;
+    case 3:
+      if (!above) {
+        for (uint32_t i = pixelBytes; i < rowBytes; i++) line[i] = (uint8_t)(line[i] + line[i - pixelBytes] / 2);
+      } else if (pixelBytes > 1) {
+        AverageRow<pixelBytes>(line, above, rowBytes);
+      } else {
+        line[0] = (uint8_t)(line[0] + above[0] / 2);
+        for (uint32_t i = 1; i < rowBytes; i++) line[i] = (uint8_t)(line[i] + (((uint32_t)line[i - 1] + above[i]) >> 1));
+      }
+      break;
+    case 4:
+      // Against a row of zeros Paeth picks the left byte, which makes it the Sub filter.
+      if (!above) {
+        for (uint32_t i = pixelBytes; i < rowBytes; i++) line[i] = (uint8_t)(line[i] + line[i - pixelBytes]);
+      } else if (pixelBytes > 1) {
+        PaethRow<pixelBytes>(line, above, rowBytes);
+      } else {
+        line[0] = (uint8_t)(line[0] + above[0]);
+        for (uint32_t i = 1; i < rowBytes; i++) line[i] = (uint8_t)(line[i] + Paeth(line[i - 1], above[i], above[i - 1]));
+      }
+      break;
+  }
+}
+
 bool Unfilter(uint8_t *rows, uint32_t rowBytes, uint32_t height, uint32_t pixelBytes) {
   const uint8_t *above = nullptr;
   for (uint32_t y = 0; y < height; y++) {
@@ -168,15 +250,9 @@ bool Unfilter(uint8_t *rows, uint32_t rowBytes, uint32_t height, uint32_t pixelB
     uint8_t type = row[0];
     uint8_t *line = row + 1;
     if (type > 4) return false;
-    if (!above && type == 2) type = 0;
-    for (uint32_t i = 0; i < rowBytes && type; i++) {
-      uint8_t left = i >= pixelBytes ? line[i - pixelBytes] : 0;
-      uint8_t up = above ? above[i] : 0;
-      uint8_t corner = above && i >= pixelBytes ? above[i - pixelBytes] : 0;
-      uint8_t add = type == 1 ? left : type == 2 ? up : type == 3 ? (uint8_t)(((uint32_t)left + up) / 2)
-                                                                  : Paeth(left, up, corner);
-      line[i] = (uint8_t)(line[i] + add);
-    }
+    if (pixelBytes == 4) UnfilterRow<4>(type, line, above, rowBytes);
+    else if (pixelBytes == 3) UnfilterRow<3>(type, line, above, rowBytes);
+    else UnfilterRow<1>(type, line, above, rowBytes);
     above = line;
   }
   return true;
@@ -199,7 +275,9 @@ void Convert(const PNGHeader &header, const uint8_t *rows, uint32_t rowBytes, co
         break;
       case COLOUR_RGBA:
         for (uint32_t x = 0; x < width; x++, line += 4) {
-          out[x] = (uint32_t)line[3] << 24 | (uint32_t)line[0] << 16 | (uint32_t)line[1] << 8 | line[2];
+          // The bytes R G B A read as one little-endian word; red and blue trade places.
+          uint32_t word = (uint32_t)line[0] | (uint32_t)line[1] << 8 | (uint32_t)line[2] << 16 | (uint32_t)line[3] << 24;
+          out[x] = (word & 0xFF00FF00u) | (word & 0xFFu) << 16 | (word >> 16 & 0xFFu);
         }
         break;
       default: {

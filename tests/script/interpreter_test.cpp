@@ -140,6 +140,13 @@ const LogCase kLogCases[] = {
              "%StringUTF8Retreat(s, 5)% %StringUTF8Decode(s, 6)% %StringUTF8Decode(s, 2)% "
              "%StringUTF8Encode(0x20AC) == euro% %StringUTF8Decode(replacement, 0)%\"); }",
      "4 -1 3 6 -1 127925 65533 true 65533"},
+    // Each integer operator between locals, globals and constants, its result stored, passed and branched on.
+    {"IntegerOperatorsOnVariables",
+     "int g;\nvoid Start() { g = 12; int a = 7; int b = -3; int s = 70; int r = a + b; int[] l = [a - b, g * b, a / b,\n"
+     "a << 2, s >> 1, g | a, g & a, g ~| a, b >> 60]; Log(\"%r% %l%\"); bool c = a > b; bool d = g < 3; int n = 0;\n"
+     "if a >= g { n = n + 1; } if g <= 12 { n = n + 2; } if a == 7 { n = n + 4; } if b != b { n = n + 8; }\n"
+     "if g > a { n = n + 16; } if b < a { n = n + 32; } g = g - a; Log(\"%c% %d% %n% %g% %a * 3 + g%\"); }",
+     "4 [ 10, -36, -2, 28, 35, 15, 4, 11, 15 ]|true false 54 5 26"},
     {"LocalHidesBaseLibrary", "void Start() { str StringTrim = \"x\"; Log(StringTrim); }", "x"},
 };
 
@@ -181,6 +188,8 @@ struct ErrorCase {
 const ErrorCase kErrorCases[] = {
     {"DivisionByZero", "int F(int a) {\n  return 7 / a;\n}\nvoid Start() {\n  int r = F(0);\n}\n",
      "Attempted division by zero.\n>>   return 7 / a;\nBack trace:\n\t__input__:2 in F\n\t__input__:5 in Start\n", 2},
+    {"DivisionOfTwoLocals", "void Start() {\n  int a = 7; int b = 0;\n  int r = a / b;\n}\n",
+     "Attempted division by zero.\n>>   int r = a / b;\nBack trace:\n\t__input__:3 in Start\n", 3},
     {"StringIndex", "void Start() {\n  str s = \"ab\"; str c = s[2];\n}\n",
      "Index 2 out of bounds in string 'ab' of length 2.\n>>   str s = \"ab\"; str c = s[2];\nBack trace:\n"
      "\t__input__:2 in Start\n", 2},
@@ -278,6 +287,20 @@ TEST(ScriptRuntime, EndlessLoopStopsAtTheInstructionBudget) {
   EXPECT_TRUE(run.failed);
   EXPECT_NE(run.output.find("The script ran for too long.\n"), std::string::npos);
   EXPECT_NE(run.output.find("Runtime error on line 2 of"), std::string::npos) << run.output;
+}
+
+// Jumps taken and calls spend the budget, wherever the instructions around them are: this program
+// needs exactly 58.
+TEST(ScriptRuntime, TheInstructionBudgetStopsAtTheSameJump) {
+  const char *source = "int g;\nint F(int n) { if n < 2 { return n; } return F(n - 1) + F(n - 2); }\n"
+                       "void Start() { int i = 0; while i < 10 { i = i + 1; g = g + i * 2; if g > 1000 || i == 99 { break; } }\n"
+                       "int f = F(6); }\n";
+  ScriptRunLimits enough = {58, kScriptDefaultLimits.heapBytes}, tooFew = {57, kScriptDefaultLimits.heapBytes};
+  RunResult run = RunScript(source, {}, {}, false, enough);
+  EXPECT_FALSE(run.failed) << run.output;
+  run = RunScript(source, {}, {}, false, tooFew);
+  EXPECT_TRUE(run.failed);
+  EXPECT_NE(run.output.find("The script ran for too long.\n"), std::string::npos) << run.output;
 }
 
 TEST(ScriptRuntime, RunawayAllocationStopsAtTheHeapBudget) {

@@ -1,4 +1,4 @@
-#include "platform/macos/device_host.h"
+#include "host/devices.h"
 
 #include <cstdlib>
 
