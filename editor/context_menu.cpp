@@ -19,17 +19,6 @@ void ContextMenuBody(MenuContext context) {
 
 }  // namespace
 
-void EditorParameterSet(MyPlugin *ui, int32_t parameter, float value) {
-  if (parameter < 0 || parameter >= PARAMETER_COUNT || std::isnan(value)) return;
-  value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-  pthread_mutex_lock(&parameterMutex);
-  ui->synth.liveParameters[parameter] = value;
-  ui->patch.values[parameter] = value;
-  pthread_mutex_unlock(&parameterMutex);
-  ui->editor.dirty = 1;
-}
-
-
 void ParameterContextMenu(MenuContext *context, int32_t parameter, bool full) {
   if (parameter < 0 || parameter >= PARAMETER_COUNT) return;
   MyPlugin *ui = context->ui;

@@ -3,9 +3,9 @@
 // EditorBindUI fills in; the platform layers talk to it through the frame (editor/frame.h), and every
 // menu is an immediate-mode body (editor/menu.h).
 //
-// Several of these are still small: the widgets behave as static areas, the hook knows no kinds of
-// its own, patch stepping and the patch database do nothing yet, and only the popup rows without a
-// builder exist (editor/stand_ins.cpp).
+// Several of these are still small: most buttons behave as static areas, the hook paints neither
+// the main page's pictures nor the value tooltip, patch stepping and the patch database do nothing
+// yet, and only the popup rows without a builder exist (editor/stand_ins.cpp).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,11 @@ UI_HANDLER(WidgetClosePopupButton2Message);
 UI_HANDLER(WidgetWebsiteLinkMessage);
 UI_HANDLER(WidgetChatLinkMessage);
 UI_HANDLER(WidgetModulationDestinationPickerMessage);
+// Named by the hook.
+UI_HANDLER(WidgetUnisonVoicesMessage);
+UI_HANDLER(WidgetSequencePitchMessage);
+UI_HANDLER(WidgetSequenceStyleMessage);
+UI_HANDLER(WidgetOscWaveformMessage);
 // The three root elements: a group for the role query, nothing else.
 UI_HANDLER(EditorRootElementMessage);
 

@@ -1,7 +1,9 @@
 // The editor's place in the toolkit's binding, its set-up and tear-down, and the popup switch
 // (editor/editor.h).
+#include <cstdlib>
 #include <cstring>
 
+#include "editor/display.h"
 #include "editor/editor.h"
 #include "host/platform.h"
 #include "instance/editor_binding.h"
@@ -55,6 +57,11 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui) {
   editor->definitionLength = editor->definition ? resPackDefinitionSize : 0;
   UILayoutParseSection(editor, "default", editor->mainList);
   editor->pickerParameter = -1;
+  editor->resetParameter = -1;
+  if (FFTPlan *plan = (FFTPlan *)calloc(1, sizeof(FFTPlan))) {
+    FFTInitialise(plan, DISPLAY_POINTS);
+    editor->fftPlan = plan;
+  }
   editor->importRootKey = 60;
   editor->samplePickerCategory = 4;
   UIRebuildPage(editor);
@@ -66,6 +73,8 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui) {
 void EditorDestroy(EditorState *editor) {
   if (!editor->initialised) return;
   UIElementTreeDestroy(editor);
+  free(editor->fftPlan);
+  editor->fftPlan = nullptr;
   editor->initialised = 0;
 }
 

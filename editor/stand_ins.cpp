@@ -1,22 +1,12 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
-// the program working: every widget kind is a static area, the hook knows no kinds of its own, patch
-// stepping and the patch database do nothing, and the popup rows carry no builders or draw functions
-// (editor/editor.h).
+// the program working: most buttons and the info text are static areas, patch stepping and the patch
+// database do nothing, and the popup rows carry no builders or draw functions (editor/editor.h).
 #include "editor/editor.h"
 
 #define UI_STATIC_UNTIL_EDITOR(name) \
   UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
 
-UI_STATIC_UNTIL_EDITOR(WidgetDialMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetToggleMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetXYPadMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetHighContrastGroupMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetHighContrastLabelMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetHighContrastTitleMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetPolyphonyMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetInfoTextMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetResizePadMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetCopyButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetHelpButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetSettingsButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetBypassFXButtonMessage)
@@ -29,9 +19,6 @@ UI_STATIC_UNTIL_EDITOR(WidgetClosePopupButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetClosePopupButton2Message)
 UI_STATIC_UNTIL_EDITOR(WidgetWebsiteLinkMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetChatLinkMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetModulationDestinationPickerMessage)
-
-int32_t EditorHook(float *, EditorState *, MyPlugin *, char, int32_t, void *) { return 0; }
 
 void PatchStep(MyPlugin *, bool) {}
 

@@ -66,6 +66,25 @@ TEST(PaintCommand, LocatesAnElementByItsParameterAndResetsItFromItsMenu) {
   EXPECT_NE(run.output.find("patch: init\n"), std::string::npos);
 }
 
+// From pixel to parameter: a drag of 50 pixels up at scale 100 (a quarter of the range), one wheel step
+// (0.0144) and the menu's Reset.
+TEST(PaintCommand, DragsWheelsAndResetsADial) {
+  TempFolder folder;
+  PaintRun run = Paint(folder, "locate Master Volume\n", "");
+  int x, y, w, h;
+  ASSERT_EQ(sscanf(run.output.c_str(), "element: %*s %d %d %d %d", &x, &y, &w, &h), 4) << run.output;
+  std::string cx = std::to_string(x + w / 2), cy = std::to_string(y + h / 2);
+  std::string up = std::to_string(y + h / 2 - 50);
+  std::string drag = "press " + cx + " " + cy + " left\nmove " + cx + " " + up + "\nrelease " + cx + " " + up + " left\n";
+  run = Paint(folder, drag, "--set MstVol=0.1 --params");
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find("MstVol 0.349999994\n"), std::string::npos) << run.output;
+  run = Paint(folder, drag + "wheel " + cx + " " + cy + " 1\n", "--set MstVol=0.1 --params");
+  EXPECT_NE(run.output.find("MstVol 0.364399999\n"), std::string::npos) << run.output;
+  run = Paint(folder, drag + "menu Reset\nrelease " + cx + " " + cy + " right\n", "--set MstVol=0.1 --params");
+  EXPECT_NE(run.output.find("\nMstVol 0.649999976\n"), std::string::npos) << run.output;
+}
+
 TEST(PaintCommand, RefusesAnUnknownEvent) {
   TempFolder folder;
   EXPECT_EQ(Paint(folder, "jump 1 2\n", "").exitCode, 1);

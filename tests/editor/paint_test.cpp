@@ -29,6 +29,20 @@ struct Paint : EditorFixture {
     }
     return count;
   }
+  // The same, leaving out the main page's oscillator and scope pictures (at 100 %), which every paint
+  // of the main page redraws.
+  int DifferingOutsidePictures(uint32_t colour) {
+    const uint32_t boxes[4][4] = {{421, 129, 109, 65}, {421, 326, 109, 65}, {817, 372, 90, 42}, {919, 372, 90, 42}};
+    int count = 0;
+    for (uint32_t y = 0; y < headless.height; y++) {
+      for (uint32_t x = 0; x < headless.width; x++) {
+        bool inside = false;
+        for (const auto &b : boxes) inside |= x >= b[0] && x < b[0] + b[2] && y >= b[1] && y < b[1] + b[3];
+        count += !inside && At(x, y) != colour;
+      }
+    }
+    return count;
+  }
   // Makes a dimming colour opaque, so that what an overlay draws over it stands out.
   void Opaque(uint32_t entry) { uiState.palette[entry] = kOpaqueDim; }
   // The overlay's two text boxes, in pixels at 100 %.
@@ -55,7 +69,8 @@ TEST_F(Paint, NothingIsDrawnBeforeSetUpWithoutCanvasOrAtZeroSize) {
 TEST_F(Paint, AFullPaintCopiesThePageBackgroundAndAPartialOneLeavesIt) {
   Fill(kSentinel);
   headless.Paint(true);
-  EXPECT_EQ(Differing(0, headless.height, kSentinel), 0) << "a partial paint draws no background";
+  EXPECT_EQ(DifferingOutsidePictures(kSentinel), 0) << "a partial paint draws no background";
+  EXPECT_GT(Differing(0, headless.height, kSentinel), 0) << "but it redraws the pictures";
   headless.Paint(false);
   std::vector<uint32_t> mainPage = headless.pixels;
   EXPECT_EQ(At(5, 5) >> 24, 0xFFu);
@@ -82,7 +97,7 @@ TEST_F(Paint, HighContrastPaintsTheWholeCanvasBlack) {
   uiState.highContrast = 1;
   headless.Paint();
   uiState.highContrast = 0;
-  EXPECT_EQ(Differing(0, headless.height, 0xFF000000), 0);
+  EXPECT_EQ(DifferingOutsidePictures(0xFF000000), 0);
 }
 
 TEST_F(Paint, MIDILearnWaitsWithItsTwoLinesAndCancelsNothingOnAPartialPaint) {
