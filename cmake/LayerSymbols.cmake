@@ -6,7 +6,8 @@
 # A library may also include the headers of the libraries that declare what it defines (its
 # DECLARED_BY list).
 # A library that calls the platform interface ("calls") may refer to what a platform layer or the
-# resource pack ("implements") defines, and include its headers.
+# resource pack ("implements") defines, and include its headers. A platform layer may refer to what
+# another one defines: both implement the same interface, whose entries each may call.
 # Usage: cmake -DNM=nm
 #        "-DLIBRARIES=name=archive=link1:link2=declarer1:declarer2=calls|implements|none=source folder;..."
 #        -P LayerSymbols.cmake
@@ -67,7 +68,7 @@ foreach(name ${names})
   foreach(symbol ${needs_${name}})
     string(MAKE_C_IDENTIFIER "${symbol}" key)
     set(owner "${owner_${key}}")
-    if(owner AND platform_${name} STREQUAL "calls" AND platform_${owner} STREQUAL "implements")
+    if(owner AND platform_${name} MATCHES "^(calls|implements)$" AND platform_${owner} STREQUAL "implements")
       continue()
     endif()
     if(owner AND NOT owner IN_LIST allowed)
