@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,11 @@ bool Other(void *user, const XEvent *event) {
   } else if (event->type == ClientMessage && event->xclient.window == window->window &&
              event->xclient.message_type == window->protocols &&
              static_cast<Atom>(event->xclient.data.l[0]) == window->deleteWindow) {
-    // Settings are stored as they change: nothing is lost by leaving at once.
-    exit(0);
+    // Settings are stored as they change: nothing is lost by leaving at once. Leaving without the
+    // program's exit handlers and static destructors, which would run while the audio and loader threads
+    // still run and can wait on them for ever.
+    fflush(nullptr);
+    _exit(0);
   }
   return false;
 }

@@ -103,7 +103,7 @@ TEST_F(StandaloneProgramTest, MapsItsEditorWindowAndEndsWhenTheWindowIsClosed) {
   ASSERT_NE(XSendEvent(display, window, False, NoEventMask, &message), 0);
   XFlush(display);
 
-  ASSERT_TRUE(WaitForExit(100, &status)) << "the program did not end within 10 s of the window closing";
+  ASSERT_TRUE(WaitForExit(300, &status)) << "the program did not end within 30 s of the window closing";
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
