@@ -68,6 +68,9 @@ enum EditorPopupId : int32_t {
 };
 // Opens the popup with that id, or closes the open one for id 0 (focus restored, hover cleared).
 void EditorShowPopup(EditorState *editor, int32_t popupId);
+// Gives the popup id (-2 to -8) the page that a layer above the editor builds (the standalone host's
+// audio settings page); main thread, before the popup is first opened. Other ids are ignored.
+void EditorSetPopupPage(int32_t popupId, const PageDescriptor *page);
 
 // Sets up the editor of one instance: the element tree, the main page from the pack's UI definition,
 // the popup list, then the platform window (PlatformGraphicsInitialiseInstance).

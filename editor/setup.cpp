@@ -15,7 +15,7 @@ namespace {
 
 // The popup rows by id (-2 to -8). Only the about page has a section; the pages of their own modules
 // add their builders and draw functions.
-const PageDescriptor kPopupRows[] = {
+PageDescriptor kPopupRows[] = {
     {"about", 0, nullptr, nullptr},  // -2 about
     {nullptr, 1, nullptr, nullptr},  // -3 sample selection
     {nullptr, 1, nullptr, nullptr},  // -4 sample import
@@ -76,6 +76,11 @@ void EditorDestroy(EditorState *editor) {
   free(editor->fftPlan);
   editor->fftPlan = nullptr;
   editor->initialised = 0;
+}
+
+void EditorSetPopupPage(int32_t popupId, const PageDescriptor *page) {
+  if (popupId > EDITOR_POPUP_ABOUT || popupId < EDITOR_POPUP_PATCH_BROWSER || !page) return;
+  kPopupRows[EDITOR_POPUP_ABOUT - popupId] = *page;
 }
 
 void EditorShowPopup(EditorState *editor, int32_t popupId) {

@@ -68,3 +68,13 @@ void PatchSaveFileChosen(MyPlugin *ui, void *setName, int file, const WideChar *
 // Copies the slot's 185 parameters into the live array and requests an engine reset, under the
 // parameter mutex; then, when asked, releases the instance mutex that the caller holds.
 void PatchPublishParameters(MyPlugin *ui, bool releaseInstanceMutex);
+
+// Loads the factory patch of file-table row `row` from the resource pack: its bytes through
+// PatchLoadFromBuffer, then the source becomes that row's pack path and the patch is named by the
+// factory rule. False, with nothing changed (not the name either), for a row that is not a patch the
+// pack holds or a load that is refused.
+bool PatchLoadFactory(MyPlugin *ui, uint64_t row);
+
+// Opens the file at `path` read-only and loads it with PatchLoadFromFile (source set to `path`).
+// The name is left to the caller, as after PatchLoadFromFile.
+bool PatchLoadFromPath(MyPlugin *ui, const WideChar *path, bool showErrors);

@@ -8,6 +8,7 @@
 #include "instance/patch.h"
 #include "instance/patch_name.h"
 #include "instance/patch_source.h"
+#include "runtime/factory_files.h"
 #include "tests/instance/patch_fixture.h"
 
 namespace {
@@ -322,3 +323,36 @@ TEST_F(PatchFileTest, AnInstanceStartsWithTheConfiguredPatchAsItsFirstRecentPatc
 }
 
 }  // namespace
+
+TEST_F(PatchFileTest, FactoryPatchesLoadByRowAndOtherRowsAreRefused) {
+  ResPackLoad();
+  uint64_t firstPatch = factoryFileCount, firstOther = factoryFileCount;
+  for (uint64_t row = 0; row < factoryFileCount; row++) {
+    bool patch = strncmp(factoryFiles[row].path, "patches/", 8) == 0;
+    if (patch && firstPatch == factoryFileCount) firstPatch = row;
+    if (!patch && firstOther == factoryFileCount) firstOther = row;
+  }
+  ASSERT_LT(firstPatch, factoryFileCount);
+  ASSERT_LT(firstOther, factoryFileCount);
+
+  strcpy(plugin->patch.name, "kept");
+  for (uint64_t row : {firstOther, (uint64_t)factoryFileCount, (uint64_t)-1}) {
+    EXPECT_FALSE(PatchLoadFactory(plugin, row)) << row;
+    EXPECT_STREQ(plugin->patch.name, "kept");
+  }
+
+  ASSERT_TRUE(PatchLoadFactory(plugin, firstPatch));
+  EXPECT_STREQ(PatchSourceFactoryPath(plugin->patchSource), factoryFiles[firstPatch].path);
+  std::string path = factoryFiles[firstPatch].path;
+  std::string name = path.substr(path.rfind('/') + 1);
+  EXPECT_EQ(plugin->patch.name, name.substr(0, name.find('.')));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PatchFileTest, LoadingByPathSetsTheSourceOrReportsTheMissingFile) {
+  Save(folder.File("p.synthpatch"));
+  ASSERT_TRUE(PatchLoadFromPath(plugin, Wide(folder.File("p.synthpatch")).get(), true));
+  EXPECT_EQ(Narrow(PatchSourceUserFile(plugin->patchSource)), folder.File("p.synthpatch"));
+  EXPECT_FALSE(PatchLoadFromPath(plugin, Wide(folder.File("absent.synthpatch")).get(), true));
+  EXPECT_EQ(Errors(), std::vector<std::string>{kPatchMessageNotLoaded});
+}
