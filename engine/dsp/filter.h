@@ -26,4 +26,20 @@ void FilterProcess(float (*states)[2], const float *coefficients, int mode, floa
 void FilterProcessStereo(float (*states)[2][2], const float *coefficients, int mode, float *left, float *right,
                          int n);
 
+// One voice of FilterProcessVoices: its [channel][stage][integrator] states, its coefficients, and
+// its two channels of eight samples, filtered in place.
+struct FilterVoice {
+  float (*states)[2][2];
+  const float *coefficients;
+  float *left;
+  float *right;
+};
+
+constexpr int FILTER_VOICES = 4;
+
+// FILTER_VOICES voices at once, exactly as FilterProcessStereo on each, for n samples (at most 8;
+// every bus is read and written as eight). A place not taken needs a voice of its own to work on
+// (zero states, coefficients and samples do).
+void FilterProcessVoices(FilterVoice *voices, int mode, int n);
+
 }  // namespace ENGINE_NS

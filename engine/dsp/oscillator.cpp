@@ -84,7 +84,7 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
 }
 
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
-LANES_INLINE Lanes Frac(Lanes x) { return x - FloorSmall(x); }
+template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
 
 // While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
 // within one cycle of [0, 1), and a single conditional add or subtract of 1 takes the place of the
@@ -96,7 +96,7 @@ template <bool Narrow> LANES_INLINE Lanes FracFromBelow(Lanes x) {  // x in (-1,
   if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
   else return Frac(x);
 }
-template <bool Narrow> LANES_INLINE Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
+template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in [0, 2]
   if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
   else return Frac(x);
 }
@@ -142,38 +142,115 @@ LANES_INLINE Lanes SumAcross(const Lanes *products) {
 }
 
 // Lane `lane` of eight consecutive phase rows: one lane's phases over eight samples.
-LANES_INLINE Lanes Column(const Lanes *rows, int lane) {
+LANES_INLINE Lanes Column(const OscillatorPhaseRows *rows, int j, int lane) {
   Lanes column;
-  for (int k = 0; k < 8; k++) column[k] = rows[k][lane];
+  for (int k = 0; k < 8; k++) column[k] = rows->rows[j + k][lane];
   return column;
 }
 
-// The oscillator runs eight samples at a time: all eight lane phases advance sample by sample (the
-// lanes past the unison count keep running, so that a later change of the count finds them where
-// the full computation would), but the waveform is worked out only for the lanes that sound, one
-// lane over eight samples per vector. That gives the lane sums of the eight-lane computation bit for
-// bit, except for the sign of a sum that comes out zero; those few samples are worked out again in
-// full, so the result is always exactly that of summing all eight lanes.
+// The lane phases of K oscillators advanced side by side, sample by sample, each row and lane 0
+// written down before its sample: the chains of dependent steps of the oscillators overlap. The
+// places written to are held in locals, which no store can change. Without AVX the phases are held
+// as two halves, which the compiler keeps in registers, where it would keep an array of 32-byte
+// vectors in memory.
+#if defined(__AVX__)
+typedef Lanes PhasePart;
+#else
+typedef HalfLanes PhasePart;
+#endif
+constexpr int PHASE_PARTS = (int)(sizeof(Lanes) / sizeof(PhasePart));
+constexpr int PART_WIDTH = (int)(sizeof(PhasePart) / sizeof(float));
+
+// Element 0, as an element of a 16-byte vector: reading one of an array of 32-byte vectors would keep
+// the array in memory.
+LANES_INLINE float FirstLane(HalfLanes v) { return v[0]; }
+LANES_INLINE float FirstLane(Lanes v) { return FirstLane(__builtin_shufflevector(v, v, 0, 1, 2, 3)); }
+
+LANES_INLINE PhasePart LoadPart(const float *p) {
+  PhasePart v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
+
+template <bool Narrow, int K>
+static void AdvanceRows(const OscillatorSetup *const *setups, float *const *phases, OscillatorPhaseRows *const *rows,
+                        int n) {
+  PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
+  float *row[K], *first[K];
+  for (int c = 0; c < K; c++) {
+    for (int q = 0; q < PHASE_PARTS; q++) {
+      increment[c][q] = LoadPart(setups[c]->increments + q * PART_WIDTH);
+      phase[c][q] = LoadPart(phases[c] + q * PART_WIDTH);
+    }
+    row[c] = &rows[c]->rows[0][0];
+    first[c] = rows[c]->first;
+  }
+  for (int j = 0; j < n; j++) {
+#pragma GCC unroll 4
+    for (int c = 0; c < K; c++) {
+      for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      first[c][j] = FirstLane(phase[c][0]);
+      for (int q = 0; q < PHASE_PARTS; q++) phase[c][q] = FracFromAbove<Narrow>(phase[c][q] + increment[c][q]);
+    }
+  }
+  // The rest of the last group of eight repeats the phases the sub-block ends with.
+  for (int j = n; j % 8 != 0; j++) {
+    for (int c = 0; c < K; c++) {
+      for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      first[c][j] = FirstLane(phase[c][0]);
+    }
+  }
+  for (int c = 0; c < K; c++) {
+    for (int q = 0; q < PHASE_PARTS; q++) StorePart(phases[c] + q * PART_WIDTH, phase[c][q]);
+  }
+}
+
+// How many oscillators advance side by side: without AVX each phase takes two registers, and four
+// chains would no longer fit in the sixteen.
+#if defined(__AVX__)
+constexpr int ADVANCE_CHAINS = 4;
+#else
+constexpr int ADVANCE_CHAINS = 2;
+#endif
+
+bool OscillatorAdvancesTogether(const OscillatorSetup *setup) {
+  return setup->narrow && setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12;
+}
+
+void OscillatorAdvance(const OscillatorSetup *const *setups, float *const *phases, OscillatorPhaseRows *const *rows,
+                       int count, int n) {
+  for (int c = 0; c < count; c += ADVANCE_CHAINS) {
+    int left = count - c;
+    if (left >= ADVANCE_CHAINS) AdvanceRows<true, ADVANCE_CHAINS>(setups + c, phases + c, rows + c, n);
+    else if (left == 3) AdvanceRows<true, 3>(setups + c, phases + c, rows + c, n);
+    else if (left == 2) AdvanceRows<true, 2>(setups + c, phases + c, rows + c, n);
+    else AdvanceRows<true, 1>(setups + c, phases + c, rows + c, n);
+  }
+}
+
+// The waveform runs eight samples at a time from the phase rows (the lanes past the unison count
+// keep running there, so that a later change of the count finds them where the full computation
+// would), worked out only for the lanes that sound, one lane over eight samples per vector. That
+// gives the lane sums of the eight-lane computation bit for bit, except for the sign of a sum that
+// comes out zero; those few samples are worked out again in full, so the result is always exactly
+// that of summing all eight lanes.
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
 template <int Waveform, bool Plain, bool Narrow, bool Single>
-static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
+static void RenderLanes(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
+                        int n) {
   Lanes increment = LoadLanes(setup->increments);
   Lanes invF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
   Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
-  Lanes phase = LoadLanes(phases);
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
   for (int j = 0; j < n; j += 8) {
     int m = n - j < 8 ? n - j : 8;
-    Lanes rows[8];
-    for (int k = 0; k < 8; k++) {
-      rows[k] = phase;
-      if (k < m) phase = FracFromAbove<Narrow>(phase + increment);
-    }
     Lanes sumLeft, sumRight;
     if constexpr (Single) {
-      Lanes x = FracFromAbove<Narrow>(Column(rows, 0) + offset);
+      Lanes x = FracFromAbove<Narrow>(LoadLanes(rows->first + j) + offset);
       Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[0]), Splat<Lanes>(invF2[0]), s);
       sumLeft = gainLeft[0] * value;
       sumRight = gainRight[0] * value;
@@ -181,7 +258,7 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
       Lanes productsLeft[8], productsRight[8];
       for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
       for (int i = 0; i < count; i++) {
-        Lanes x = FracFromAbove<Narrow>(Column(rows, i) + offset);
+        Lanes x = FracFromAbove<Narrow>(Column(rows, j, i) + offset);
         Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
         productsLeft[i] = gainLeft[i] * value;
         productsRight[i] = gainRight[i] * value;
@@ -192,7 +269,8 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
     if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
       for (int k = 0; k < m; k++) {
         if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
-        Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(rows[k] + offset), increment, invF2, s);
+        Lanes row = LoadLanes(rows->rows[j + k]);
+        Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + offset), increment, invF2, s);
         sumLeft[k] = SumLanes(gainLeft * value);
         sumRight[k] = SumLanes(gainRight * value);
       }
@@ -207,52 +285,65 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
       }
     }
   }
-  StoreLanes(phases, phase);
 }
 
 template <int Waveform, bool Plain>
-static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
+static void RenderLanesFor(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
+                           int n) {
   bool narrow = setup->narrow;
   bool single = setup->unisonCount <= 1;
-  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, phases, left, right, n);
-  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, phases, left, right, n);
-  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, phases, left, right, n);
-  else RenderLanes<Waveform, Plain, false, false>(setup, phases, left, right, n);
+  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, rows, left, right, n);
+  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, rows, left, right, n);
+  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, rows, left, right, n);
+  else RenderLanes<Waveform, Plain, false, false>(setup, rows, left, right, n);
+}
+
+void OscillatorRenderRows(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
+                          int n) {
+  bool plain = setup->lowFrequency;
+  switch (setup->waveform) {
+  case WAVE_SINE: RenderLanesFor<WAVE_SINE, true>(setup, rows, left, right, n); return;
+  case WAVE_TRIANGLE: RenderLanesFor<WAVE_TRIANGLE, true>(setup, rows, left, right, n); return;
+  case WAVE_SAWTOOTH:
+    plain ? RenderLanesFor<WAVE_SAWTOOTH, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_SAWTOOTH, false>(setup, rows, left, right, n);
+    return;
+  case WAVE_PULSE_50:
+    plain ? RenderLanesFor<WAVE_PULSE_50, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_50, false>(setup, rows, left, right, n);
+    return;
+  case WAVE_PULSE_25:
+    plain ? RenderLanesFor<WAVE_PULSE_25, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_25, false>(setup, rows, left, right, n);
+    return;
+  case WAVE_PULSE_12:
+    plain ? RenderLanesFor<WAVE_PULSE_12, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_12, false>(setup, rows, left, right, n);
+    return;
+  default:
+    for (int j = 0; j < n; j++) left[j] = right[j] = 0.0f;
+    return;
+  }
 }
 
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  bool plain = setup->lowFrequency;
-  switch (setup->waveform) {
-  case WAVE_SINE: RenderLanesFor<WAVE_SINE, true>(setup, phases, left, right, n); return;
-  case WAVE_TRIANGLE: RenderLanesFor<WAVE_TRIANGLE, true>(setup, phases, left, right, n); return;
-  case WAVE_SAWTOOTH:
-    plain ? RenderLanesFor<WAVE_SAWTOOTH, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_SAWTOOTH, false>(setup, phases, left, right, n);
-    return;
-  case WAVE_PULSE_50:
-    plain ? RenderLanesFor<WAVE_PULSE_50, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_PULSE_50, false>(setup, phases, left, right, n);
-    return;
-  case WAVE_PULSE_25:
-    plain ? RenderLanesFor<WAVE_PULSE_25, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_PULSE_25, false>(setup, phases, left, right, n);
-    return;
-  case WAVE_PULSE_12:
-    plain ? RenderLanesFor<WAVE_PULSE_12, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_PULSE_12, false>(setup, phases, left, right, n);
-    return;
-  default:
-    // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
-    Lanes increment = LaneIncrements(setup), phase;
-    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phase[i] = phases[i];
-    for (int j = 0; j < n; j++) {
-      left[j] = 0.0f;
-      right[j] = 0.0f;
-      phase = Frac(phase + increment);
-    }
-    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
+  if (setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12) {
+    OscillatorPhaseRows rows;
+    OscillatorPhaseRows *rowList[1] = {&rows};
+    if (setup->narrow) AdvanceRows<true, 1>(&setup, &phases, rowList, n);
+    else AdvanceRows<false, 1>(&setup, &phases, rowList, n);
+    OscillatorRenderRows(setup, &rows, left, right, n);
     return;
   }
+  // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
+  Lanes increment = LaneIncrements(setup), phase;
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phase[i] = phases[i];
+  for (int j = 0; j < n; j++) {
+    left[j] = 0.0f;
+    right[j] = 0.0f;
+    phase = Frac(phase + increment);
+  }
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
 }
 
 }  // namespace ENGINE_NS

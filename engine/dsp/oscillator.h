@@ -1,7 +1,8 @@
 // The three oscillators of a voice: six waveforms, the sawtooth and pulses band-limited by a
 // third-order differentiated polynomial above 0.001 cycles per sample, up to seven unison lanes with
-// detune and stereo spread (oscillators 1 and 2). Lanes are always computed eight at a time; lanes
-// beyond the unison count carry zero gain.
+// detune and stereo spread (oscillators 1 and 2). Lane phases always advance eight at a time; the
+// waveform is worked out for the lanes that sound, with the sums of all eight (lanes beyond the
+// unison count carry zero gain).
 #pragma once
 
 #include <cstdint>
@@ -62,5 +63,25 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
 
 // Renders n samples (at most 32) into left and right, advancing the eight lane phases.
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n);
+
+// The same in two steps, so that the lane phases of several oscillators can advance side by side
+// (the chains of dependent steps from one phase to the next then overlap): the rows of a sub-block,
+// row j holding the eight lane phases before sample j and `first` lane 0 of each row. Rows from n up
+// to the next multiple of eight repeat the phases after the sub-block.
+struct OscillatorPhaseRows {
+  alignas(32) float rows[ENGINE_SUB_BLOCK][ENGINE_UNISON_LANES];
+  alignas(32) float first[ENGINE_SUB_BLOCK];
+};
+
+// Whether OscillatorAdvance takes the oscillator: a known waveform whose lanes step narrowly.
+bool OscillatorAdvancesTogether(const OscillatorSetup *setup);
+
+// Advances the lane phases of `count` such oscillators over n samples, writing each one's rows.
+void OscillatorAdvance(const OscillatorSetup *const *setups, float *const *phases, OscillatorPhaseRows *const *rows,
+                       int count, int n);
+
+// Renders n samples of a known waveform from the rows that OscillatorAdvance wrote.
+void OscillatorRenderRows(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
+                          int n);
 
 }  // namespace ENGINE_NS

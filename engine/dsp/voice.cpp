@@ -152,40 +152,36 @@ static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const flo
   voice->samplerPosition = 0.0f;
 }
 
-void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
-                      const RenderBlockContext *context, float ampLevelBefore, int frames, float *left,
-                      float *right, bool capture) {
+void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
+                       const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
+                       bool capture) {
   const float *parameters = instance->renderParameters;
   float sampleRate = instance->sampleRate;
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
-  float filterLeft[ENGINE_SUB_BLOCK], filterRight[ENGINE_SUB_BLOCK];
-  float directLeft[ENGINE_SUB_BLOCK], directRight[ENGINE_SUB_BLOCK];
-  ZeroBus(filterLeft);
-  ZeroBus(filterRight);
-  ZeroBus(directLeft);
-  ZeroBus(directRight);
-  float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
-  float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
+  job->pictures = capture ? instance->status->sourcePictures : nullptr;
 
   float base = 0.0f;
   bool baseKnown = false;
+  job->oscillatorCount = 0;
   for (int o = 0; o < 3; o++) {
     // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
     if (parameters[P_Osc1Vol + o] == 0.0f) continue;
     if (!baseKnown) base = OscillatorBaseLog2(parameters, sampleRate);
     baseKnown = true;
-    OscillatorSetup setup;
-    OscillatorSetupCompute(&setup, o, OscillatorLog2FrequencyFromBase(o, parameters, cents, base), parameters);
-    if (setup.disabled) continue;
-    OscillatorRender(&setup, voice->oscillatorPhases[o], sourceLeft, sourceRight, frames);
-    bool filtered = parameters[P_FltIn1 + o] > 0.5f;
-    AddInto(filtered ? filterLeft : directLeft, sourceLeft, frames);
-    AddInto(filtered ? filterRight : directRight, sourceRight, frames);
-    if (pictures) WritePicture(pictures[o], &voice->picturePhases[o], setup.frequency, sourceLeft, sourceRight, frames);
+    int index = job->oscillatorCount;
+    OscillatorSetup *setup = &job->oscillators[index];
+    OscillatorSetupCompute(setup, o, OscillatorLog2FrequencyFromBase(o, parameters, cents, base), parameters);
+    if (setup->disabled) continue;
+    job->phases[index] = voice->oscillatorPhases[o];
+    job->picturePhases[index] = &voice->picturePhases[o];
+    job->pictureIndex[index] = o;
+    job->filtered[index] = parameters[P_FltIn1 + o] > 0.5f;
+    job->oscillatorCount++;
   }
 
   float samplerVolume = parameters[P_SmpVol];
-  if (samplerVolume != 0.0f) {
+  job->sampler = samplerVolume != 0.0f;
+  if (job->sampler) {
     const SampleZoneSet *sample = &state->sample;
     if (!voice->zoneChosen) ChooseZone(voice, sample, parameters);
     bool hasZone = voice->zoneIndex >= 0 && (uint64_t)voice->zoneIndex < sample->count && sample->zones;
@@ -196,17 +192,17 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
     SamplerSetup setup;
     SamplerSetupCompute(&setup, zone, log2Frequency, sampleRate, samplerVolume, parameters[P_SmpOneSh] > 0.5f,
                         importRoot);
-    SamplerRender(&setup, zone, &voice->samplerPosition, sourceLeft, sourceRight, frames);
-    bool filtered = parameters[P_FltInS] > 0.5f;
-    AddInto(filtered ? filterLeft : directLeft, sourceLeft, frames);
-    AddInto(filtered ? filterRight : directRight, sourceRight, frames);
-    if (pictures)
-      WritePicture(pictures[3], &voice->picturePhases[3], FastExp2(log2Frequency), sourceLeft, sourceRight, frames);
+    SamplerRender(&setup, zone, &voice->samplerPosition, job->samplerLeft, job->samplerRight, frames);
+    job->samplerFiltered = parameters[P_FltInS] > 0.5f;
+    if (job->pictures)
+      WritePicture(job->pictures[3], &voice->picturePhases[3], FastExp2(log2Frequency), job->samplerLeft,
+                   job->samplerRight, frames);
   }
 
   FilterCoefficientsCompute(voice->filterCoefficients, parameters[P_FltCut], parameters[P_FltRes],
                             parameters[P_FltKeyTk], voice->modulation.keyPitch, sampleRate);
-  VoiceOutputSetup output;
+  VoiceOutputSetup &output = job->output.setup;
+  job->output.filterStates = voice->filterStates;
   output.coefficients = voice->filterCoefficients;
   output.filterMode = context->filterMode;
   output.drive = parameters[P_FltDrive];
@@ -215,8 +211,55 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   output.gainStart = gain * ampLevelBefore;
   output.gainEnd = gain * voice->modulation.envelopes[AMP_ENVELOPE].level;
   VoicePanFactors(voice->expressions[0], &output.panLeft, &output.panRight);
-  VoiceOutputMix(&output, voice->filterStates, filterLeft, filterRight, directLeft, directRight, left, right,
-                 frames);
+}
+
+void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float *right) {
+  // The lane phases of every oscillator of the group that can, advanced side by side.
+  constexpr int most = VOICE_OUTPUT_GROUP * 3;
+  OscillatorPhaseRows rows[most];
+  const OscillatorSetup *setups[most] = {};
+  float *phases[most] = {};
+  OscillatorPhaseRows *rowList[most] = {};
+  const OscillatorPhaseRows *rowsOf[VOICE_OUTPUT_GROUP][3] = {};
+  int together = 0;
+  for (int v = 0; v < count; v++) {
+    for (int o = 0; o < jobs[v].oscillatorCount; o++) {
+      if (!OscillatorAdvancesTogether(&jobs[v].oscillators[o])) continue;
+      setups[together] = &jobs[v].oscillators[o];
+      phases[together] = jobs[v].phases[o];
+      rowList[together] = &rows[together];
+      rowsOf[v][o] = &rows[together];
+      together++;
+    }
+  }
+  OscillatorAdvance(setups, phases, rowList, together, frames);
+
+  VoiceOutputJob *outputs[VOICE_OUTPUT_GROUP];
+  for (int v = 0; v < count; v++) {
+    VoiceJob *job = &jobs[v];
+    VoiceOutputJob *output = outputs[v] = &job->output;
+    ZeroBus(output->filterLeft);
+    ZeroBus(output->filterRight);
+    ZeroBus(output->directLeft);
+    ZeroBus(output->directRight);
+    float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
+    for (int o = 0; o < job->oscillatorCount; o++) {
+      const OscillatorSetup *setup = &job->oscillators[o];
+      if (rowsOf[v][o]) OscillatorRenderRows(setup, rowsOf[v][o], sourceLeft, sourceRight, frames);
+      else OscillatorRender(setup, job->phases[o], sourceLeft, sourceRight, frames);
+      bool filtered = job->filtered[o];
+      AddInto(filtered ? output->filterLeft : output->directLeft, sourceLeft, frames);
+      AddInto(filtered ? output->filterRight : output->directRight, sourceRight, frames);
+      if (job->pictures)
+        WritePicture(job->pictures[job->pictureIndex[o]], job->picturePhases[o], setup->frequency, sourceLeft,
+                     sourceRight, frames);
+    }
+    if (job->sampler) {
+      AddInto(job->samplerFiltered ? output->filterLeft : output->directLeft, job->samplerLeft, frames);
+      AddInto(job->samplerFiltered ? output->filterRight : output->directRight, job->samplerRight, frames);
+    }
+  }
+  VoiceOutputMix(outputs, count, left, right, frames);
 }
 
 }  // namespace ENGINE_NS

@@ -45,6 +45,17 @@ static void Shape(float *samples, float driveGain, float warm, float makeUp, int
   }
 }
 
+// The shaper's gain before and after, from Filter Drive.
+struct DriveGains {
+  float drive;
+  float makeUp;
+};
+
+static DriveGains DriveGainsFor(float drive) {
+  float inverse = 1.0f - drive;
+  return {1.0f + 20.0f * drive * drive, 3.4f * inverse * inverse * inverse + 0.6f};
+}
+
 static bool AllZeroBits(const float *values, int n) {
   uint32_t bits = 0;
   for (int j = 0; j < n; j++) bits |= __builtin_bit_cast(uint32_t, values[j]);
@@ -78,27 +89,45 @@ static void AddToMix(const VoiceOutputSetup *setup, const float *__restrict filt
   }
 }
 
-void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
-                    float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
-                    float *mixRight, int n) {
-  float drive = setup->drive;
-  float driveGain = 1.0f + 20.0f * drive * drive;
-  float inverse = 1.0f - drive;
-  float makeUp = 3.4f * inverse * inverse * inverse + 0.6f;
-  if (FilterGivesZeros(setup->coefficients, filterStates, filterLeft, filterRight, n)) {
-    // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
-    float shaped = ShapeVector(ShapeLanes{}, driveGain, setup->warmMix, makeUp)[0];
-    for (int j = 0; j < n; j++) filterLeft[j] = filterRight[j] = shaped;
-  } else {
-    // Eight samples at a time, so that the processor shapes one group while it filters the next.
-    for (int j = 0; j < n; j += 8) {
-      FilterProcessStereo(filterStates, setup->coefficients, setup->filterMode, filterLeft + j, filterRight + j,
-                          n - j < 8 ? n - j : 8);
-      Shape(filterLeft + j, driveGain, setup->warmMix, makeUp, 8);
-      Shape(filterRight + j, driveGain, setup->warmMix, makeUp, 8);
+void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, float *mixRight, int n) {
+  // Places of the group no voice takes filter zeros of their own.
+  float spareStates[2][2][2] = {}, spareCoefficients[4] = {};
+  alignas(32) float spareBus[2][8] = {};
+  FilterVoice voices[FILTER_VOICES];
+  bool silent[VOICE_OUTPUT_GROUP], anyFiltered = false;
+  for (int v = 0; v < FILTER_VOICES; v++) voices[v] = {spareStates, spareCoefficients, spareBus[0], spareBus[1]};
+  for (int v = 0; v < count; v++) {
+    VoiceOutputJob *job = jobs[v];
+    silent[v] = FilterGivesZeros(job->setup.coefficients, job->filterStates, job->filterLeft, job->filterRight, n);
+    anyFiltered |= !silent[v];
+  }
+  int mode = jobs[0]->setup.filterMode;
+  // Eight samples at a time, so that the processor shapes one group while it filters the next.
+  for (int j = 0; j < n && anyFiltered; j += 8) {
+    for (int v = 0; v < count; v++) {
+      VoiceOutputJob *job = jobs[v];
+      voices[v] = {job->filterStates, job->setup.coefficients, job->filterLeft + j, job->filterRight + j};
+    }
+    FilterProcessVoices(voices, mode, n - j < 8 ? n - j : 8);
+    for (int v = 0; v < count; v++) {
+      if (silent[v]) continue;
+      VoiceOutputJob *job = jobs[v];
+      DriveGains gains = DriveGainsFor(job->setup.drive);
+      Shape(job->filterLeft + j, gains.drive, job->setup.warmMix, gains.makeUp, 8);
+      Shape(job->filterRight + j, gains.drive, job->setup.warmMix, gains.makeUp, 8);
     }
   }
-  AddToMix(setup, filterLeft, filterRight, directLeft, directRight, mixLeft, mixRight, n);
+  for (int v = 0; v < count; v++) {
+    VoiceOutputJob *job = jobs[v];
+    if (silent[v]) {
+      // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
+      DriveGains gains = DriveGainsFor(job->setup.drive);
+      float shaped = ShapeVector(ShapeLanes{}, gains.drive, job->setup.warmMix, gains.makeUp)[0];
+      for (int j = 0; j < n; j++) job->filterLeft[j] = job->filterRight[j] = shaped;
+    }
+    AddToMix(&job->setup, job->filterLeft, job->filterRight, job->directLeft, job->directRight, mixLeft, mixRight,
+             n);
+  }
 }
 
 }  // namespace ENGINE_NS

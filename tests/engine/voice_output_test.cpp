@@ -14,14 +14,16 @@ void MixSilentFilterBus(int mode, float drive, bool warm, float state, float *mi
   float states[2][2][2];
   float *flat = &states[0][0][0];
   for (int i = 0; i < 8; i++) flat[i] = state;
-  float filterLeft[32] = {}, filterRight[32] = {}, directLeft[32], directRight[32];
+  VoiceOutputJob job = {};
   for (int j = 0; j < 32; j++) {
-    directLeft[j] = 0.01f * (float)j;
-    directRight[j] = -0.02f * (float)j;
+    job.directLeft[j] = 0.01f * (float)j;
+    job.directRight[j] = -0.02f * (float)j;
   }
-  VoiceOutputSetup setup{coefficients, mode, drive, warm ? 0.5f : 0.1f, 0.3f, 0.7f, 1.0f, 0.9f};
+  job.setup = VoiceOutputSetup{coefficients, mode, drive, warm ? 0.5f : 0.1f, 0.3f, 0.7f, 1.0f, 0.9f};
+  job.filterStates = states;
   for (int j = 0; j < 32; j++) mixLeft[j] = mixRight[j] = 0.0f;
-  VoiceOutputMix(&setup, states, filterLeft, filterRight, directLeft, directRight, mixLeft, mixRight, n);
+  VoiceOutputJob *jobs[1] = {&job};
+  VoiceOutputMix(jobs, 1, mixLeft, mixRight, n);
 }
 
 TEST(VoiceOutput, SilentFilterBusGivesWhatTheFilterAndShaperGive) {
