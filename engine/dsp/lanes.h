@@ -122,6 +122,12 @@ static inline Lanes LoadLanes(const float *p) {
 
 static inline void StoreLanes(float *p, Lanes v) { __builtin_memcpy(p, &v, sizeof v); }
 
+// Sets n floats (a multiple of eight) to +0 with vector stores: the string instruction the compiler
+// makes of an initialiser or a memset costs more to start than clearing a bus or a record does.
+static inline void StoreZeros(float *p, int n) {
+  for (int j = 0; j < n; j += 8) StoreLanes(p + j, Lanes{});
+}
+
 // The eight values summed in a fixed order, the same in every processor variant: the two halves
 // first, then pairs, which maps onto a few shuffles and adds.
 static inline float SumLanes(Lanes v) {

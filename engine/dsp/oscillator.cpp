@@ -73,7 +73,11 @@ static Lanes LaneIncrements(const OscillatorSetup *setup) {
 }
 
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
-  *setup = OscillatorSetup{};
+  // Field by field, the rest below: a whole-record initialiser would be a string instruction.
+  StoreZeros(setup->gainLeft, ENGINE_UNISON_LANES);
+  StoreZeros(setup->gainRight, ENGINE_UNISON_LANES);
+  setup->detune = 0.0f;
+  setup->phaseOffset = 0.0f;
   SetupLanes(setup, oscillator, log2Frequency, params);
   Lanes increment = LaneIncrements(setup);
   StoreLanes(setup->increments, increment);
@@ -175,7 +179,7 @@ LANES_INLINE PhasePart LoadPart(const float *p) {
 LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
 
 template <bool Narrow, int K>
-static void AdvanceRows(const OscillatorSetup *const *setups, float *const *phases, OscillatorPhaseRows *const *rows,
+static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows,
                         int n) {
   PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
   float *row[K], *first[K];
@@ -219,7 +223,7 @@ bool OscillatorAdvancesTogether(const OscillatorSetup *setup) {
   return setup->narrow && setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12;
 }
 
-void OscillatorAdvance(const OscillatorSetup *const *setups, float *const *phases, OscillatorPhaseRows *const *rows,
+void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows,
                        int count, int n) {
   for (int c = 0; c < count; c += ADVANCE_CHAINS) {
     int left = count - c;

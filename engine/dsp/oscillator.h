@@ -77,7 +77,7 @@ struct OscillatorPhaseRows {
 bool OscillatorAdvancesTogether(const OscillatorSetup *setup);
 
 // Advances the lane phases of `count` such oscillators over n samples, writing each one's rows.
-void OscillatorAdvance(const OscillatorSetup *const *setups, float *const *phases, OscillatorPhaseRows *const *rows,
+void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows,
                        int count, int n);
 
 // Renders n samples of a known waveform from the rows that OscillatorAdvance wrote.

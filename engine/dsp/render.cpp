@@ -6,6 +6,7 @@
 
 #include "engine/dsp/arpeggiator.h"
 #include "engine/dsp/effects.h"
+#include "engine/dsp/lanes.h"
 #include "engine/dsp/voice.h"
 #include "engine/sample_store.h"
 
@@ -240,7 +241,9 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
     if (!complete) length = (int)(frames - position);
     state->subBlockLength = offset + length;
 
-    float left[ENGINE_SUB_BLOCK] = {}, right[ENGINE_SUB_BLOCK] = {};
+    alignas(32) float left[ENGINE_SUB_BLOCK], right[ENGINE_SUB_BLOCK];
+    StoreZeros(left, ENGINE_SUB_BLOCK);
+    StoreZeros(right, ENGINE_SUB_BLOCK);
 
     // Stage: voices. Each voice is set up for the sub-block; groups of them are then rendered
     // together and added into the mix in their order.

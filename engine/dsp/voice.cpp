@@ -132,12 +132,6 @@ static void WritePicture(float *picture, float *phase, float increment, const fl
   *phase = p;
 }
 
-// Sets a bus of a sub-block to +0. Written as vector stores: the string instruction the compiler
-// makes of an initialiser costs more to start than clearing the bus does.
-static void ZeroBus(float *bus) {
-  for (int j = 0; j < ENGINE_SUB_BLOCK; j += 8) StoreLanes(bus + j, Lanes{});
-}
-
 static void AddInto(float *bus, const float *source, int n) {
   for (int j = 0; j < n; j++) bus[j] += source[j];
 }
@@ -217,13 +211,14 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
   // The lane phases of every oscillator of the group that can, advanced side by side.
   constexpr int most = VOICE_OUTPUT_GROUP * 3;
   OscillatorPhaseRows rows[most];
-  const OscillatorSetup *setups[most] = {};
-  float *phases[most] = {};
-  OscillatorPhaseRows *rowList[most] = {};
-  const OscillatorPhaseRows *rowsOf[VOICE_OUTPUT_GROUP][3] = {};
+  const OscillatorSetup *setups[most];
+  float *phases[most];
+  OscillatorPhaseRows *rowList[most];
+  const OscillatorPhaseRows *rowsOf[VOICE_OUTPUT_GROUP][3];
   int together = 0;
   for (int v = 0; v < count; v++) {
     for (int o = 0; o < jobs[v].oscillatorCount; o++) {
+      rowsOf[v][o] = nullptr;
       if (!OscillatorAdvancesTogether(&jobs[v].oscillators[o])) continue;
       setups[together] = &jobs[v].oscillators[o];
       phases[together] = jobs[v].phases[o];
@@ -238,10 +233,10 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
   for (int v = 0; v < count; v++) {
     VoiceJob *job = &jobs[v];
     VoiceOutputJob *output = outputs[v] = &job->output;
-    ZeroBus(output->filterLeft);
-    ZeroBus(output->filterRight);
-    ZeroBus(output->directLeft);
-    ZeroBus(output->directRight);
+    StoreZeros(output->filterLeft, ENGINE_SUB_BLOCK);
+    StoreZeros(output->filterRight, ENGINE_SUB_BLOCK);
+    StoreZeros(output->directLeft, ENGINE_SUB_BLOCK);
+    StoreZeros(output->directRight, ENGINE_SUB_BLOCK);
     float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
     for (int o = 0; o < job->oscillatorCount; o++) {
       const OscillatorSetup *setup = &job->oscillators[o];
