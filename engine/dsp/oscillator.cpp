@@ -178,9 +178,9 @@ LANES_INLINE PhasePart LoadPart(const float *p) {
 
 LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
 
-template <bool Narrow, int K>
-static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows,
-                        int n) {
+// Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
+template <bool Narrow, int K, bool Rows>
+static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int n) {
   PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
   float *row[K], *first[K];
   for (int c = 0; c < K; c++) {
@@ -190,11 +190,15 @@ static void AdvanceRows(const OscillatorSetup **setups, float **phases, Oscillat
     }
     row[c] = &rows[c]->rows[0][0];
     first[c] = rows[c]->first;
+    for (int q = 0; q < PHASE_PARTS; q++) StorePart(rows[c]->start + q * PART_WIDTH, phase[c][q]);
+    rows[c]->hasRows = Rows;
   }
   for (int j = 0; j < n; j++) {
 #pragma GCC unroll 4
     for (int c = 0; c < K; c++) {
-      for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      if constexpr (Rows) {
+        for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      }
       first[c][j] = FirstLane(phase[c][0]);
       for (int q = 0; q < PHASE_PARTS; q++) phase[c][q] = FracFromAbove<Narrow>(phase[c][q] + increment[c][q]);
     }
@@ -202,7 +206,9 @@ static void AdvanceRows(const OscillatorSetup **setups, float **phases, Oscillat
   // The rest of the last group of eight repeats the phases the sub-block ends with.
   for (int j = n; j % 8 != 0; j++) {
     for (int c = 0; c < K; c++) {
-      for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      if constexpr (Rows) {
+        for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      }
       first[c][j] = FirstLane(phase[c][0]);
     }
   }
@@ -223,15 +229,34 @@ bool OscillatorAdvancesTogether(const OscillatorSetup *setup) {
   return setup->narrow && setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12;
 }
 
-void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows,
-                       int count, int n) {
+template <bool Rows>
+static void AdvanceInBatches(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
+                             int n) {
   for (int c = 0; c < count; c += ADVANCE_CHAINS) {
     int left = count - c;
-    if (left >= ADVANCE_CHAINS) AdvanceRows<true, ADVANCE_CHAINS>(setups + c, phases + c, rows + c, n);
-    else if (left == 3) AdvanceRows<true, 3>(setups + c, phases + c, rows + c, n);
-    else if (left == 2) AdvanceRows<true, 2>(setups + c, phases + c, rows + c, n);
-    else AdvanceRows<true, 1>(setups + c, phases + c, rows + c, n);
+    if (left >= ADVANCE_CHAINS) AdvanceRows<true, ADVANCE_CHAINS, Rows>(setups + c, phases + c, rows + c, n);
+    else if (left == 3) AdvanceRows<true, 3, Rows>(setups + c, phases + c, rows + c, n);
+    else if (left == 2) AdvanceRows<true, 2, Rows>(setups + c, phases + c, rows + c, n);
+    else AdvanceRows<true, 1, Rows>(setups + c, phases + c, rows + c, n);
   }
+}
+
+// One-lane oscillators need only lane 0 of their rows (the whole rows only where a sum comes out zero,
+// see RenderLanes), so they advance apart from the others, without storing them.
+void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
+                       int n) {
+  const OscillatorSetup *setupsOf[2][OSCILLATOR_ADVANCE_MOST];
+  float *phasesOf[2][OSCILLATOR_ADVANCE_MOST];
+  OscillatorPhaseRows *rowsOf[2][OSCILLATOR_ADVANCE_MOST];
+  int counts[2] = {0, 0};
+  for (int c = 0; c < count && c < OSCILLATOR_ADVANCE_MOST; c++) {
+    int kind = setups[c]->unisonCount > 1;
+    setupsOf[kind][counts[kind]] = setups[c];
+    phasesOf[kind][counts[kind]] = phases[c];
+    rowsOf[kind][counts[kind]++] = rows[c];
+  }
+  AdvanceInBatches<false>(setupsOf[0], phasesOf[0], rowsOf[0], counts[0], n);
+  AdvanceInBatches<true>(setupsOf[1], phasesOf[1], rowsOf[1], counts[1], n);
 }
 
 // The waveform runs eight samples at a time from the phase rows (the lanes past the unison count
@@ -242,8 +267,7 @@ void OscillatorAdvance(const OscillatorSetup **setups, float **phases, Oscillato
 // that of summing all eight lanes.
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
 template <int Waveform, bool Plain, bool Narrow, bool Single>
-static void RenderLanes(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
-                        int n) {
+static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   Lanes increment = LoadLanes(setup->increments);
   Lanes invF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
   Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
@@ -271,6 +295,12 @@ static void RenderLanes(const OscillatorSetup *setup, const OscillatorPhaseRows 
       sumRight = SumAcross(productsRight);
     }
     if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
+      if (!rows->hasRows) {
+        // The whole rows, advanced again from the phases the sub-block started from.
+        float phase[ENGINE_UNISON_LANES], *phaseList[1] = {phase};
+        StoreLanes(phase, LoadLanes(rows->start));
+        AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
+      }
       for (int k = 0; k < m; k++) {
         if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
         Lanes row = LoadLanes(rows->rows[j + k]);
@@ -292,8 +322,7 @@ static void RenderLanes(const OscillatorSetup *setup, const OscillatorPhaseRows 
 }
 
 template <int Waveform, bool Plain>
-static void RenderLanesFor(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
-                           int n) {
+static void RenderLanesFor(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   bool narrow = setup->narrow;
   bool single = setup->unisonCount <= 1;
   if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, rows, left, right, n);
@@ -302,8 +331,7 @@ static void RenderLanesFor(const OscillatorSetup *setup, const OscillatorPhaseRo
   else RenderLanes<Waveform, Plain, false, false>(setup, rows, left, right, n);
 }
 
-void OscillatorRenderRows(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
-                          int n) {
+void OscillatorRenderRows(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   bool plain = setup->lowFrequency;
   switch (setup->waveform) {
   case WAVE_SINE: RenderLanesFor<WAVE_SINE, true>(setup, rows, left, right, n); return;
@@ -334,8 +362,14 @@ void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, 
   if (setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12) {
     OscillatorPhaseRows rows;
     OscillatorPhaseRows *rowList[1] = {&rows};
-    if (setup->narrow) AdvanceRows<true, 1>(&setup, &phases, rowList, n);
-    else AdvanceRows<false, 1>(&setup, &phases, rowList, n);
+    bool whole = setup->unisonCount > 1;
+    if (setup->narrow) {
+      whole ? AdvanceRows<true, 1, true>(&setup, &phases, rowList, n)
+            : AdvanceRows<true, 1, false>(&setup, &phases, rowList, n);
+    } else {
+      whole ? AdvanceRows<false, 1, true>(&setup, &phases, rowList, n)
+            : AdvanceRows<false, 1, false>(&setup, &phases, rowList, n);
+    }
     OscillatorRenderRows(setup, &rows, left, right, n);
     return;
   }

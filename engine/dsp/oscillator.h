@@ -67,21 +67,26 @@ void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, 
 // The same in two steps, so that the lane phases of several oscillators can advance side by side
 // (the chains of dependent steps from one phase to the next then overlap): the rows of a sub-block,
 // row j holding the eight lane phases before sample j and `first` lane 0 of each row. Rows from n up
-// to the next multiple of eight repeat the phases after the sub-block.
+// to the next multiple of eight repeat the phases after the sub-block. A one-lane oscillator's rows
+// are written only when its rendering needs them (`hasRows`), from `start`.
 struct OscillatorPhaseRows {
   alignas(32) float rows[ENGINE_SUB_BLOCK][ENGINE_UNISON_LANES];
   alignas(32) float first[ENGINE_SUB_BLOCK];
+  alignas(32) float start[ENGINE_UNISON_LANES];  // the lane phases before the sub-block
+  uint8_t hasRows;
 };
 
 // Whether OscillatorAdvance takes the oscillator: a known waveform whose lanes step narrowly.
 bool OscillatorAdvancesTogether(const OscillatorSetup *setup);
 
-// Advances the lane phases of `count` such oscillators over n samples, writing each one's rows.
-void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows,
-                       int count, int n);
+// Advances the lane phases of `count` (at most OSCILLATOR_ADVANCE_MOST) such oscillators over n
+// samples, writing each one's rows.
+constexpr int OSCILLATOR_ADVANCE_MOST = 12;
+void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
+                       int n);
 
-// Renders n samples of a known waveform from the rows that OscillatorAdvance wrote.
-void OscillatorRenderRows(const OscillatorSetup *setup, const OscillatorPhaseRows *rows, float *left, float *right,
-                          int n);
+// Renders n samples of a known waveform from the rows that OscillatorAdvance wrote (writing the whole
+// rows first where it needs them).
+void OscillatorRenderRows(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n);
 
 }  // namespace ENGINE_NS

@@ -210,11 +210,12 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
 void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float *right) {
   // The lane phases of every oscillator of the group that can, advanced side by side.
   constexpr int most = VOICE_OUTPUT_GROUP * 3;
+  static_assert(most <= OSCILLATOR_ADVANCE_MOST);
   OscillatorPhaseRows rows[most];
   const OscillatorSetup *setups[most];
   float *phases[most];
   OscillatorPhaseRows *rowList[most];
-  const OscillatorPhaseRows *rowsOf[VOICE_OUTPUT_GROUP][3];
+  OscillatorPhaseRows *rowsOf[VOICE_OUTPUT_GROUP][3];
   int together = 0;
   for (int v = 0; v < count; v++) {
     for (int o = 0; o < jobs[v].oscillatorCount; o++) {

@@ -202,10 +202,11 @@ TEST(Oscillator, UnknownWaveformIsSilent) {
 }
 
 TEST(Oscillator, PhasesAdvancedTogetherRenderAsEachAlone) {
-  // Seven oscillators of every known waveform, unison counts and pitches, advanced side by side (in
+  // Eight oscillators of every known waveform, unison counts and pitches, advanced side by side (in
   // batches as the voices' group does) and rendered from their rows, against each one rendered
-  // alone; whole and short sub-blocks, phases carried.
-  const int kCount = 7;
+  // alone; whole and short sub-blocks, phases carried. The last two have one lane panned hard, so
+  // that one side's sums are all zero and are worked out again from the whole rows.
+  const int kCount = 8;
   OscillatorSetup setups[kCount];
   for (int o = 0; o < kCount; o++) {
     std::vector<float> p = InitialVoiceParams();
@@ -214,6 +215,10 @@ TEST(Oscillator, PhasesAdvancedTogetherRenderAsEachAlone) {
     p[P_Osc1Voic] = (float)o / 6.0f;
     p[P_Osc1Det] = 0.3f + 0.1f * (float)o;
     p[P_Osc1Phas] = 0.1f * (float)o;
+    if (o >= 6) {
+      p[P_Osc1Voic] = 0.0f;
+      p[P_Osc1Pan] = 0.0f;
+    }
     OscillatorSetupCompute(&setups[o], 0, std::log2((110.0f + 700.0f * (float)o) / kRate), p.data());
     ASSERT_TRUE(OscillatorAdvancesTogether(&setups[o])) << o;
   }
