@@ -128,10 +128,15 @@ template <typename T> static inline T FastSin(T x) {
 }
 
 // FastSin for |x| at most π/2, where no reduction or folding changes x: the very same result.
+// Where every lane lies on one side of π/4, only that side's polynomial is worked out.
 template <typename T> static inline T FastSinSmall(T x) {
   const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
   T d = Abs(x);
-  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  auto low = IsLess(d, quarterPi);
+  T value;
+  if (EveryLane(low)) value = FastSinPiece(d);
+  else if (!AnyLane(low)) value = FastCosPiece((halfPi - d) * (halfPi - d));
+  else value = Select(low, FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
   return Select(IsLess(x, 0.0f), -value, value);
 }
 

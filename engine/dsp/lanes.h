@@ -80,11 +80,28 @@ static inline bool Differ(bool a, bool b) { return a != b; }
 static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }
 static inline HalfInts Differ(HalfInts a, HalfInts b) { return a ^ b; }
 
-// Whether any lane of the mask holds.
-static inline bool AnyLane(LaneInts mask) {
-  HalfInts h = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
-  h = h | __builtin_shufflevector(h, h, 2, 3, 0, 1);
-  return (h[0] | h[1]) != 0;
+// The lanes of a mask that hold, as bits (lane i in bit i).
+#if defined(__SSE__)
+static inline int MaskBits(HalfInts mask) { return __builtin_ia32_movmskps(__builtin_bit_cast(HalfLanes, mask)); }
+#else
+static inline int MaskBits(HalfInts mask) {
+  return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
+}
+#endif
+#if defined(__AVX__)
+static inline int MaskBits(LaneInts mask) { return __builtin_ia32_movmskps256(__builtin_bit_cast(Lanes, mask)); }
+#else
+static inline int MaskBits(LaneInts mask) {
+  return MaskBits(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)) |
+         MaskBits(__builtin_shufflevector(mask, mask, 4, 5, 6, 7)) << 4;
+}
+#endif
+static inline int MaskBits(bool mask) { return mask ? 1 : 0; }
+
+// Whether any lane of the mask holds, and whether every lane does.
+template <typename Mask> static inline bool AnyLane(Mask mask) { return MaskBits(mask) != 0; }
+template <typename Mask> static inline bool EveryLane(Mask mask) {
+  return MaskBits(mask) == (1 << (sizeof(Mask) == 1 ? 1 : sizeof(Mask) / 4)) - 1;
 }
 
 // Conversion toward zero; the caller keeps |x| below 2^31.

@@ -74,16 +74,16 @@ static bool FilterGivesZeros(const float *coefficients, float (*filterStates)[2]
   return AllZeroBits(&filterStates[0][0][0], 8) && AllZeroBits(filterLeft, n) && AllZeroBits(filterRight, n);
 }
 
-// The buses through the amplifier ramp and the pan into the mix. The values are held in locals and
-// the pointers marked unaliased, so that the compiler runs the loop on vectors.
-static void AddToMix(const VoiceOutputSetup *setup, const float *__restrict filterLeft,
+// The buses through the amplifier ramp and the pan into the mix; ramp[j] is j / n. The values are held
+// in locals and the pointers marked unaliased, so that the compiler runs the loop on vectors.
+static void AddToMix(const VoiceOutputSetup *setup, const float *__restrict ramp, const float *__restrict filterLeft,
                      const float *__restrict filterRight, const float *__restrict directLeft,
                      const float *__restrict directRight, float *__restrict mixLeft, float *__restrict mixRight,
                      int n) {
   float gainStart = setup->gainStart, panLeft = setup->panLeft, panRight = setup->panRight;
   float difference = setup->gainEnd - gainStart;
   for (int j = 0; j < n; j++) {
-    float gain = gainStart + difference * ((float)j / (float)n);
+    float gain = gainStart + difference * ramp[j];
     mixLeft[j] += gain * panLeft * (filterLeft[j] + directLeft[j]);
     mixRight[j] += gain * panRight * (filterRight[j] + directRight[j]);
   }
@@ -102,6 +102,9 @@ void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, floa
     anyFiltered |= !silent[v];
   }
   int mode = jobs[0]->setup.filterMode;
+  // The amplifier ramp's steps, the same for every voice.
+  alignas(32) float ramp[ENGINE_SUB_BLOCK];
+  for (int j = 0; j < n; j++) ramp[j] = (float)j / (float)n;
   // Eight samples at a time, so that the processor shapes one group while it filters the next.
   for (int j = 0; j < n && anyFiltered; j += 8) {
     for (int v = 0; v < count; v++) {
@@ -125,7 +128,7 @@ void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, floa
       float shaped = ShapeVector(ShapeLanes{}, gains.drive, job->setup.warmMix, gains.makeUp)[0];
       for (int j = 0; j < n; j++) job->filterLeft[j] = job->filterRight[j] = shaped;
     }
-    AddToMix(&job->setup, job->filterLeft, job->filterRight, job->directLeft, job->directRight, mixLeft, mixRight,
+    AddToMix(&job->setup, ramp, job->filterLeft, job->filterRight, job->directLeft, job->directRight, mixLeft, mixRight,
              n);
   }
 }
