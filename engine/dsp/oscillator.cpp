@@ -96,7 +96,7 @@ template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
 // x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
 // worked out beside the comparison, keeps the conversion of the comparison out of the chain of
 // dependent steps from one phase to the next.
-template <bool Narrow> LANES_INLINE Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
+template <bool Narrow, typename V> LANES_INLINE V FracFromBelow(V x) {  // x in (-1, 1)
   if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
   else return Frac(x);
 }
@@ -107,19 +107,19 @@ template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in 
 
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
-template <bool Narrow> LANES_INLINE Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
-  Lanes x0 = FracFromAbove<Narrow>(x);
-  Lanes y0 = 2.0f * x0 - 1.0f;
-  Lanes y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
-  Lanes y2 = 2.0f * FracFromBelow<Narrow>(x0 - 2.0f * f) - 1.0f;
-  Lanes q0 = y0 * y0 * y0 - y0;
-  Lanes q1 = y1 * y1 * y1 - y1;
-  Lanes q2 = y2 * y2 * y2 - y2;
+template <bool Narrow, typename V> LANES_INLINE V PolySaw(V x, V f, V invF2) {
+  V x0 = FracFromAbove<Narrow>(x);
+  V y0 = 2.0f * x0 - 1.0f;
+  V y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
+  V y2 = 2.0f * FracFromBelow<Narrow>(x0 - 2.0f * f) - 1.0f;
+  V q0 = y0 * y0 * y0 - y0;
+  V q1 = y1 * y1 * y1 - y1;
+  V q2 = y2 * y2 * y2 - y2;
   return (q0 - 2.0f * q1 + q2) * invF2;
 }
 
-template <int Waveform, bool Plain, bool Narrow>
-LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
+template <int Waveform, bool Plain, bool Narrow, typename V>
+LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
   if constexpr (Waveform == WAVE_SINE) {
     return -1.2f * s * SinePolynomial(x);
   } else if constexpr (Waveform == WAVE_TRIANGLE) {
@@ -132,7 +132,7 @@ LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
     constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
     constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
     // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
-    if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Lanes{} + 1.0f, Lanes{}) - width);
+    if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Splat<V>(1.0f), V{}) - width);
     else return gain * s * (PolySaw<Narrow>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
   }
 }
@@ -140,15 +140,15 @@ LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
 // The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
 // is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
 // every sum as it was, except that a sum of zeros may come out with the other sign.
-LANES_INLINE Lanes SumAcross(const Lanes *products) {
+template <typename V> LANES_INLINE V SumAcross(const V *products) {
   return ((products[0] + products[4]) + (products[2] + products[6])) +
          ((products[1] + products[5]) + (products[3] + products[7]));
 }
 
-// Lane `lane` of eight consecutive phase rows: one lane's phases over eight samples.
-LANES_INLINE Lanes Column(const OscillatorPhaseRows *rows, int j, int lane) {
-  Lanes column;
-  for (int k = 0; k < 8; k++) column[k] = rows->rows[j + k][lane];
+// Lane `lane` of consecutive phase rows from row j: one lane's phases over a vector of samples.
+template <typename V> LANES_INLINE V Column(const OscillatorPhaseRows *rows, int j, int lane) {
+  V column;
+  for (int k = 0; k < (int)(sizeof(V) / sizeof(float)); k++) column[k] = rows->rows[j + k][lane];
   return column;
 }
 
@@ -259,37 +259,41 @@ void OscillatorAdvance(const OscillatorSetup **setups, float **phases, Oscillato
   AdvanceInBatches<true>(setupsOf[1], phasesOf[1], rowsOf[1], counts[1], n);
 }
 
-// The waveform runs eight samples at a time from the phase rows (the lanes past the unison count
-// keep running there, so that a later change of the count finds them where the full computation
-// would), worked out only for the lanes that sound, one lane over eight samples per vector. That
-// gives the lane sums of the eight-lane computation bit for bit, except for the sign of a sum that
-// comes out zero; those few samples are worked out again in full, so the result is always exactly
-// that of summing all eight lanes.
+// The waveform runs a vector of samples at a time from the phase rows (the lanes past the unison
+// count keep running there, so that a later change of the count finds them where the full
+// computation would), worked out only for the lanes that sound, one lane over the samples per vector.
+// That gives the lane sums of the eight-lane computation bit for bit, except for the sign of a sum
+// that comes out zero; those few samples are worked out again in full, so the result is always
+// exactly that of summing all eight lanes. With AVX a vector holds eight samples, without four
+// (PhasePart), which the compiler keeps in registers.
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
 template <int Waveform, bool Plain, bool Narrow, bool Single>
 static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
-  Lanes increment = LoadLanes(setup->increments);
-  Lanes invF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
-  Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
+  typedef PhasePart V;
+  float increment[ENGINE_UNISON_LANES], invF2[ENGINE_UNISON_LANES];
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
+    increment[i] = setup->increments[i];
+    invF2[i] = Plain ? 0.0f : setup->inverseSquares[i];
+  }
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
-  for (int j = 0; j < n; j += 8) {
-    int m = n - j < 8 ? n - j : 8;
-    Lanes sumLeft, sumRight;
+  for (int j = 0; j < n; j += PART_WIDTH) {
+    int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
+    V sumLeft, sumRight;
     if constexpr (Single) {
-      Lanes x = FracFromAbove<Narrow>(LoadLanes(rows->first + j) + offset);
-      Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[0]), Splat<Lanes>(invF2[0]), s);
-      sumLeft = gainLeft[0] * value;
-      sumRight = gainRight[0] * value;
+      V x = FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset);
+      V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
+      sumLeft = setup->gainLeft[0] * value;
+      sumRight = setup->gainRight[0] * value;
     } else {
-      Lanes productsLeft[8], productsRight[8];
-      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
+      V productsLeft[8], productsRight[8];
+      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<V>(-0.0f);
       for (int i = 0; i < count; i++) {
-        Lanes x = FracFromAbove<Narrow>(Column(rows, j, i) + offset);
-        Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
-        productsLeft[i] = gainLeft[i] * value;
-        productsRight[i] = gainRight[i] * value;
+        V x = FracFromAbove<Narrow>(Column<V>(rows, j, i) + offset);
+        V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[i]), Splat<V>(invF2[i]), s);
+        productsLeft[i] = setup->gainLeft[i] * value;
+        productsRight[i] = setup->gainRight[i] * value;
       }
       sumLeft = SumAcross(productsLeft);
       sumRight = SumAcross(productsRight);
@@ -301,17 +305,20 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
         StoreLanes(phase, LoadLanes(rows->start));
         AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
       }
+      Lanes allIncrements = LoadLanes(setup->increments);
+      Lanes allInvF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
       for (int k = 0; k < m; k++) {
         if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
         Lanes row = LoadLanes(rows->rows[j + k]);
-        Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + offset), increment, invF2, s);
-        sumLeft[k] = SumLanes(gainLeft * value);
-        sumRight[k] = SumLanes(gainRight * value);
+        Lanes value =
+            WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + offset), allIncrements, allInvF2, s);
+        sumLeft[k] = SumLanes(LoadLanes(setup->gainLeft) * value);
+        sumRight[k] = SumLanes(LoadLanes(setup->gainRight) * value);
       }
     }
-    if (m == 8) {
-      StoreLanes(left + j, sumLeft);
-      StoreLanes(right + j, sumRight);
+    if (m == PART_WIDTH) {
+      StorePart(left + j, sumLeft);
+      StorePart(right + j, sumRight);
     } else {
       for (int k = 0; k < m; k++) {
         left[j + k] = sumLeft[k];
