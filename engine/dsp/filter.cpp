@@ -128,27 +128,43 @@ LANES_INLINE void Transpose(HalfLanes *r0, HalfLanes *r1, HalfLanes *r2, HalfLan
   *r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// Four voices at once, both channels of voice v in elements 2v and 2v + 1 of each vector: the same
-// arithmetic on each element as FilterProcessStereo, with the chains of dependent steps of four
-// voices side by side. A group of at most eight samples (the buses are read and written as eight).
-template <FilterOutput Output, int Stages>
-static void RunVoices(FilterVoice *voices, int n) {
-  Lanes a1, a2, a3, k, first[2], second[2];
+void FilterGroupLoad(FilterGroup *group, const FilterVoice *voices) {
   for (int v = 0; v < FILTER_VOICES; v++) {
     const float *c = voices[v].coefficients;
     float (*s)[2][2] = voices[v].states;
     for (int channel = 0; channel < 2; channel++) {
       int e = 2 * v + channel;
-      a1[e] = c[FILTER_A1];
-      a2[e] = c[FILTER_A2];
-      a3[e] = c[FILTER_A3];
-      k[e] = c[FILTER_K];
+      group->a1[e] = c[FILTER_A1];
+      group->a2[e] = c[FILTER_A2];
+      group->a3[e] = c[FILTER_A3];
+      group->k[e] = c[FILTER_K];
       for (int i = 0; i < 2; i++) {
-        first[i][e] = s[channel][0][i];
-        second[i][e] = s[channel][1][i];
+        group->first[i][e] = s[channel][0][i];
+        group->second[i][e] = s[channel][1][i];
       }
     }
   }
+}
+
+void FilterGroupStore(const FilterGroup *group, FilterVoice *voices) {
+  for (int v = 0; v < FILTER_VOICES; v++) {
+    float (*s)[2][2] = voices[v].states;
+    for (int channel = 0; channel < 2; channel++) {
+      for (int i = 0; i < 2; i++) {
+        s[channel][0][i] = group->first[i][2 * v + channel];
+        s[channel][1][i] = group->second[i][2 * v + channel];
+      }
+    }
+  }
+}
+
+// Four voices at once, both channels of voice v in elements 2v and 2v + 1 of each vector: the same
+// arithmetic on each element as FilterProcessStereo, with the chains of dependent steps of four
+// voices side by side. A group of at most eight samples (the buses are read and written as eight).
+template <FilterOutput Output, int Stages>
+static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
+  Lanes a1 = group->a1, a2 = group->a2, a3 = group->a3, k = group->k;
+  Lanes first[2] = {group->first[0], group->first[1]}, second[2] = {group->second[0], group->second[1]};
   // rows[h][q][r]: for voices 2h and 2h + 1, samples 4q to 4q + 3, row r of left, right, left, right;
   // turned, rows[h][q][i] holds sample 4q + i of those four channels.
   HalfLanes rows[2][2][4];
@@ -179,15 +195,10 @@ static void RunVoices(FilterVoice *voices, int n) {
       }
     }
   }
-  for (int v = 0; v < FILTER_VOICES; v++) {
-    float (*s)[2][2] = voices[v].states;
-    for (int channel = 0; channel < 2; channel++) {
-      for (int i = 0; i < 2; i++) {
-        s[channel][0][i] = first[i][2 * v + channel];
-        s[channel][1][i] = second[i][2 * v + channel];
-      }
-    }
-  }
+  group->first[0] = first[0];
+  group->first[1] = first[1];
+  group->second[0] = second[0];
+  group->second[1] = second[1];
 }
 
 void FilterProcess(float (*states)[2], const float *coefficients, int mode, float *samples, int n) {
@@ -219,14 +230,14 @@ void FilterProcessStereo(float (*states)[2][2], const float *coefficients, int m
   }
 }
 
-void FilterProcessVoices(FilterVoice *voices, int mode, int n) {
+void FilterGroupRun(FilterGroup *group, int mode, FilterVoice *voices, int n) {
   switch (mode) {
-  case 0: RunVoices<LOW_PASS, 1>(voices, n); return;
-  case 1: RunVoices<BAND_PASS, 1>(voices, n); return;
-  case 2: RunVoices<HIGH_PASS, 1>(voices, n); return;
-  case 3: RunVoices<LOW_PASS, 2>(voices, n); return;
-  case 4: RunVoices<BAND_PASS, 2>(voices, n); return;
-  case 5: RunVoices<HIGH_PASS, 2>(voices, n); return;
+  case 0: RunVoices<LOW_PASS, 1>(group, voices, n); return;
+  case 1: RunVoices<BAND_PASS, 1>(group, voices, n); return;
+  case 2: RunVoices<HIGH_PASS, 1>(group, voices, n); return;
+  case 3: RunVoices<LOW_PASS, 2>(group, voices, n); return;
+  case 4: RunVoices<BAND_PASS, 2>(group, voices, n); return;
+  case 5: RunVoices<HIGH_PASS, 2>(group, voices, n); return;
   default:
     for (int v = 0; v < FILTER_VOICES; v++) {
       for (int j = 0; j < n; j++) voices[v].left[j] = voices[v].right[j] = 0.0f;

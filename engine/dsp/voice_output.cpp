@@ -106,12 +106,20 @@ void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, floa
   alignas(32) float ramp[ENGINE_SUB_BLOCK];
   for (int j = 0; j < n; j++) ramp[j] = (float)j / (float)n;
   // Eight samples at a time, so that the processor shapes one group while it filters the next.
+  FilterGroup group;
+  if (anyFiltered) {
+    for (int v = 0; v < count; v++) {
+      voices[v].states = jobs[v]->filterStates;
+      voices[v].coefficients = jobs[v]->setup.coefficients;
+    }
+    FilterGroupLoad(&group, voices);
+  }
   for (int j = 0; j < n && anyFiltered; j += 8) {
     for (int v = 0; v < count; v++) {
-      VoiceOutputJob *job = jobs[v];
-      voices[v] = {job->filterStates, job->setup.coefficients, job->filterLeft + j, job->filterRight + j};
+      voices[v].left = jobs[v]->filterLeft + j;
+      voices[v].right = jobs[v]->filterRight + j;
     }
-    FilterProcessVoices(voices, mode, n - j < 8 ? n - j : 8);
+    FilterGroupRun(&group, mode, voices, n - j < 8 ? n - j : 8);
     for (int v = 0; v < count; v++) {
       if (silent[v]) continue;
       VoiceOutputJob *job = jobs[v];
@@ -120,6 +128,7 @@ void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, floa
       Shape(job->filterRight + j, gains.drive, job->setup.warmMix, gains.makeUp, 8);
     }
   }
+  if (anyFiltered) FilterGroupStore(&group, voices);
   for (int v = 0; v < count; v++) {
     VoiceOutputJob *job = jobs[v];
     if (silent[v]) {
