@@ -65,6 +65,18 @@ static void SetupLanes(OscillatorSetup *setup, int oscillator, float log2Frequen
   }
 }
 
+static_assert(sizeof(OscillatorSetup) <= ENGINE_OSCILLATOR_SETUP_BYTES);
+
+void OscillatorSetupInputs(float *inputs, int oscillator, float log2Frequency, const float *params) {
+  for (int i = 0; i < ENGINE_OSCILLATOR_SETUP_INPUTS; i++) inputs[i] = 0.0f;
+  inputs[0] = log2Frequency;
+  inputs[1] = params[P_Osc1Vol + oscillator];
+  inputs[2] = params[P_Osc1Wave + oscillator];
+  if (oscillator == 2) return;
+  const int others[] = {P_Osc1Inv, P_Osc1Voic, P_Osc1Det, P_Osc1Phas, P_Osc1Pan, P_Osc1Ster};
+  for (int i = 0; i < 6; i++) inputs[3 + i] = params[others[i] + oscillator];
+}
+
 static Lanes LaneIncrements(const OscillatorSetup *setup) {
   Lanes increment;
   for (int i = 0; i < ENGINE_UNISON_LANES; i++)

@@ -61,6 +61,10 @@ float SamplerLog2Frequency(const float *params, float cents, float sampleRate);
 // Sets up oscillator 0, 1 or 2 from the render parameters and its frequency as log2 of cycles per sample.
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params);
 
+// What OscillatorSetupCompute reads, as ENGINE_OSCILLATOR_SETUP_INPUTS floats: equal inputs bit for
+// bit give the same setup.
+void OscillatorSetupInputs(float *inputs, int oscillator, float log2Frequency, const float *params);
+
 // Renders n samples (at most 32) into left and right, advancing the eight lane phases.
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n);
 

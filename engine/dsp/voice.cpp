@@ -146,6 +146,15 @@ static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const flo
   voice->samplerPosition = 0.0f;
 }
 
+// Whether the inputs of a setup are bit for bit those it was last worked out from; when they are not,
+// they are stored as the new ones.
+static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs, int n) {
+  if (*known && memcmp(stored, inputs, n * sizeof(float)) == 0) return true;
+  memcpy(stored, inputs, n * sizeof(float));
+  *known = 1;
+  return false;
+}
+
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                        const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
                        bool capture) {
@@ -164,7 +173,16 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
     baseKnown = true;
     int index = job->oscillatorCount;
     OscillatorSetup *setup = &job->oscillators[index];
-    OscillatorSetupCompute(setup, o, OscillatorLog2FrequencyFromBase(o, parameters, cents, base), parameters);
+    float log2Frequency = OscillatorLog2FrequencyFromBase(o, parameters, cents, base);
+    float inputs[ENGINE_OSCILLATOR_SETUP_INPUTS];
+    OscillatorSetupInputs(inputs, o, log2Frequency, parameters);
+    if (StoredInputsMatch(voice->oscillatorSetupInputs[o], &voice->oscillatorSetupKnown[o], inputs,
+                          ENGINE_OSCILLATOR_SETUP_INPUTS)) {
+      memcpy(setup, voice->oscillatorSetups[o], sizeof *setup);
+    } else {
+      OscillatorSetupCompute(setup, o, log2Frequency, parameters);
+      memcpy(voice->oscillatorSetups[o], setup, sizeof *setup);
+    }
     if (setup->disabled) continue;
     job->phases[index] = voice->oscillatorPhases[o];
     job->picturePhases[index] = &voice->picturePhases[o];
@@ -193,8 +211,12 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
                    job->samplerRight, frames);
   }
 
-  FilterCoefficientsCompute(voice->filterCoefficients, parameters[P_FltCut], parameters[P_FltRes],
-                            parameters[P_FltKeyTk], voice->modulation.keyPitch, sampleRate);
+  float filterInputs[ENGINE_FILTER_INPUTS] = {parameters[P_FltCut], parameters[P_FltRes], parameters[P_FltKeyTk],
+                                               voice->modulation.keyPitch, sampleRate};
+  if (!StoredInputsMatch(voice->filterInputs, &voice->filterCoefficientsKnown, filterInputs, ENGINE_FILTER_INPUTS)) {
+    FilterCoefficientsCompute(voice->filterCoefficients, filterInputs[0], filterInputs[1], filterInputs[2],
+                              filterInputs[3], filterInputs[4]);
+  }
   VoiceOutputSetup &output = job->output.setup;
   job->output.filterStates = voice->filterStates;
   output.coefficients = voice->filterCoefficients;
