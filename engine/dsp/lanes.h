@@ -75,6 +75,43 @@ LANES_COMPARE(IsGreaterEqual, >=)
 LANES_COMPARE(IsEqual, ==)
 #undef LANES_COMPARE
 
+// a > b ? a : b and a < b ? a : b, lane by lane: b where either is NaN, as the x86 instructions give.
+static inline float MaxOf(float a, float b) { return a > b ? a : b; }
+static inline float MinOf(float a, float b) { return a < b ? a : b; }
+#if defined(__SSE__)
+static inline HalfLanes MaxOf(HalfLanes a, HalfLanes b) { return __builtin_ia32_maxps(a, b); }
+static inline HalfLanes MinOf(HalfLanes a, HalfLanes b) { return __builtin_ia32_minps(a, b); }
+#else
+static inline HalfLanes MaxOf(HalfLanes a, HalfLanes b) { return Select(a > b, a, b); }
+static inline HalfLanes MinOf(HalfLanes a, HalfLanes b) { return Select(a < b, a, b); }
+#endif
+#if defined(__AVX__)
+static inline Lanes MaxOf(Lanes a, Lanes b) { return __builtin_ia32_maxps256(a, b); }
+static inline Lanes MinOf(Lanes a, Lanes b) { return __builtin_ia32_minps256(a, b); }
+#else
+static inline Lanes MaxOf(Lanes a, Lanes b) {
+  HalfLanes low = MaxOf(__builtin_shufflevector(a, a, 0, 1, 2, 3), __builtin_shufflevector(b, b, 0, 1, 2, 3));
+  HalfLanes high = MaxOf(__builtin_shufflevector(a, a, 4, 5, 6, 7), __builtin_shufflevector(b, b, 4, 5, 6, 7));
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+static inline Lanes MinOf(Lanes a, Lanes b) {
+  HalfLanes low = MinOf(__builtin_shufflevector(a, a, 0, 1, 2, 3), __builtin_shufflevector(b, b, 0, 1, 2, 3));
+  HalfLanes high = MinOf(__builtin_shufflevector(a, a, 4, 5, 6, 7), __builtin_shufflevector(b, b, 4, 5, 6, 7));
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
+// a, which is not negative, with the sign bit of b.
+static inline float WithSignOf(float a, float b) {
+  uint32_t sign = __builtin_bit_cast(uint32_t, b) & 0x80000000u;
+  return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, a) ^ sign);
+}
+template <typename V> static inline V WithSignOf(V a, V b) {
+  typedef uint32_t Bits __attribute__((vector_size(sizeof(V))));
+  Bits sign = __builtin_bit_cast(Bits, b) & 0x80000000u;
+  return __builtin_bit_cast(V, __builtin_bit_cast(Bits, a) ^ sign);
+}
+
 // Where exactly one of two masks holds.
 static inline bool Differ(bool a, bool b) { return a != b; }
 static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }

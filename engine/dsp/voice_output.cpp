@@ -16,15 +16,19 @@ void VoicePanFactors(float expression1, float *left, float *right) {
   *right = expression1 < 0.0f ? 1.0f + expression1 : 1.0f;
 }
 
-// Drive and warm colouring of a vector of samples. h is held to ±50 (or is NaN) and |t| ≤ 1, so
-// 1.3 t lies within ±π/2: the short forms of FastExp2 and FastSin give exactly their full results there.
+// Drive and warm colouring of a vector of samples: h = x × drive gain held to ±50, e = 2^h,
+// t = (e − 1) / (e + 1), then sin(1.3 t) × warm + t × (1 − warm), times the make-up gain.
+// - A NaN h is taken as −50: the full exponential gives 0 for NaN, and both give t = −1 exactly
+//   (2^−50 is far below half a step of 1), so the exponential needs no test of its range.
+// - |t| ≤ 1, so 1.3 t lies within ±π/2: the short forms of FastExp2 and FastSin give exactly their
+//   full results there.
+// - t is never −0 (e − 1 is +0 where e is 1) nor NaN, so the sine takes the sign of 1.3 t by its bit.
 template <typename V> static inline V ShapeVector(V x, float driveGain, float warm, float makeUp) {
-  V h = x * driveGain;
-  h = Select(IsLess(h, -50.0f), Splat<V>(-50.0f), h);
-  h = Select(IsGreater(h, 50.0f), Splat<V>(50.0f), h);
-  V e = FastExp2Small(h);
+  V h = MinOf(MaxOf(x * driveGain, Splat<V>(-50.0f)), Splat<V>(50.0f));
+  V e = FastExp2Core(h);
   V t = (e - 1.0f) / (e + 1.0f);
-  return (FastSinSmall(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
+  V u = 1.3f * t;
+  return (WithSignOf(FastSinSmallMagnitude(Abs(u)), u) * warm + t * (1.0f - warm)) * makeUp;
 }
 
 // With AVX eight samples at a time; without, four, which keeps the shaper's many values in the
@@ -37,6 +41,7 @@ typedef HalfLanes ShapeLanes;
 
 // The buses hold 32 samples, so a short sub-block's last group reads the zeros past its end.
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
+  static_assert(ENGINE_SUB_BLOCK % 8 == 0);
   for (int j = 0; j < n; j += (int)(sizeof(ShapeLanes) / sizeof(float))) {
     ShapeLanes x;
     __builtin_memcpy(&x, samples + j, sizeof x);
@@ -54,6 +59,11 @@ struct DriveGains {
 static DriveGains DriveGainsFor(float drive) {
   float inverse = 1.0f - drive;
   return {1.0f + 20.0f * drive * drive, 3.4f * inverse * inverse * inverse + 0.6f};
+}
+
+void VoiceOutputShape(float *samples, float drive, float warmMix, int n) {
+  DriveGains gains = DriveGainsFor(drive);
+  Shape(samples, gains.drive, warmMix, gains.makeUp, n);
 }
 
 static bool AllZeroBits(const float *values, int n) {

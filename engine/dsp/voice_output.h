@@ -39,6 +39,10 @@ struct VoiceOutputJob {
   alignas(32) float directRight[ENGINE_SUB_BLOCK];
 };
 
+// The drive and warm colouring of n samples (a multiple of eight) in place, with Filter Drive
+// `drive` and the warm mix (0.5 with Filter Warm on, else 0.1), as the stage shapes the filter bus.
+void VoiceOutputShape(float *samples, float drive, float warmMix, int n);
+
 // How many voices the output stage filters side by side.
 constexpr int VOICE_OUTPUT_GROUP = 4;
 

@@ -3,6 +3,8 @@
 #include "tests/engine/dsp_generic.h"
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,40 @@ TEST(VoiceOutput, SilentFilterBusGivesWhatTheFilterAndShaperGive) {
           ASSERT_EQ(memcmp(shortLeft, fullLeft, sizeof fullLeft), 0) << mode << " " << drive << " " << n;
           ASSERT_EQ(memcmp(shortRight, fullRight, sizeof fullRight), 0) << mode << " " << drive << " " << n;
         }
+      }
+    }
+  }
+}
+
+
+// The shaper as first written: both range tests of the exponential, and the sine's sign by comparison.
+float ShapeAsWritten(float x, float drive, float warm) {
+  float driveGain = 1.0f + 20.0f * drive * drive;
+  float inverse = 1.0f - drive;
+  float makeUp = 3.4f * inverse * inverse * inverse + 0.6f;
+  float h = x * driveGain;
+  h = h < -50.0f ? -50.0f : h;
+  h = h > 50.0f ? 50.0f : h;
+  float e = FastExp2Small(h);
+  float t = (e - 1.0f) / (e + 1.0f);
+  return (FastSinSmall(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
+}
+
+TEST(VoiceOutput, ShaperGivesWhatItsFormulaGivesBitForBit) {
+  // Every sample value a filter can give, the held ends of the range and what lies beyond them,
+  // NaN and the infinities.
+  std::vector<float> inputs = {0.0f, -0.0f, 50.0f, -50.0f, 1e30f, -1e30f, 1e-40f, -1e-40f,
+                               std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+  for (float x = -60.0f; x <= 60.0f; x += 0.00731f) inputs.push_back(x);
+  while (inputs.size() % 8) inputs.push_back(0.5f);
+  for (float drive : {0.0f, 0.35f, 1.0f}) {
+    for (float warm : {0.1f, 0.5f}) {
+      std::vector<float> shaped = inputs;
+      VoiceOutputShape(shaped.data(), drive, warm, (int)shaped.size());
+      for (size_t i = 0; i < inputs.size(); i++) {
+        float expected = ShapeAsWritten(inputs[i], drive, warm);
+        ASSERT_EQ(memcmp(&shaped[i], &expected, sizeof expected), 0) << inputs[i] << " drive " << drive;
       }
     }
   }
