@@ -191,6 +191,15 @@ LANES_INLINE PhasePart LoadPart(const float *p) {
 LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
 
 // Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
+// One step of a lane phase: FracFromAbove of phase + increment. Neither is ever -0 (phases start
+// at +0 or from the engine's generator, which gives +0 to 1, and every step gives +0 or more;
+// increments are a positive frequency times a positive factor, or +0), so neither is the sum, and
+// x + 0 is x itself: the narrow form needs no such add.
+template <bool Narrow, typename V> LANES_INLINE V StepPhase(V x) {
+  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
+  else return Frac(x);
+}
+
 template <bool Narrow, int K, bool Rows>
 static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int n) {
   PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
@@ -206,13 +215,13 @@ static void AdvanceRows(const OscillatorSetup **setups, float **phases, Oscillat
     rows[c]->hasRows = Rows;
   }
   for (int j = 0; j < n; j++) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int c = 0; c < K; c++) {
       if constexpr (Rows) {
         for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
       }
       first[c][j] = FirstLane(phase[c][0]);
-      for (int q = 0; q < PHASE_PARTS; q++) phase[c][q] = FracFromAbove<Narrow>(phase[c][q] + increment[c][q]);
+      for (int q = 0; q < PHASE_PARTS; q++) phase[c][q] = StepPhase<Narrow>(phase[c][q] + increment[c][q]);
     }
   }
   // The rest of the last group of eight repeats the phases the sub-block ends with.
@@ -229,10 +238,10 @@ static void AdvanceRows(const OscillatorSetup **setups, float **phases, Oscillat
   }
 }
 
-// How many oscillators advance side by side: without AVX each phase takes two registers, and four
-// chains would no longer fit in the sixteen.
+// How many oscillators advance side by side (at most 8): without AVX each phase takes two registers,
+// and four chains would no longer fit in the sixteen.
 #if defined(__AVX__)
-constexpr int ADVANCE_CHAINS = 4;
+constexpr int ADVANCE_CHAINS = 8;
 #else
 constexpr int ADVANCE_CHAINS = 2;
 #endif
@@ -244,12 +253,17 @@ bool OscillatorAdvancesTogether(const OscillatorSetup *setup) {
 template <bool Rows>
 static void AdvanceInBatches(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
                              int n) {
-  for (int c = 0; c < count; c += ADVANCE_CHAINS) {
+  for (int c = 0; c < count;) {
     int left = count - c;
-    if (left >= ADVANCE_CHAINS) AdvanceRows<true, ADVANCE_CHAINS, Rows>(setups + c, phases + c, rows + c, n);
-    else if (left == 3) AdvanceRows<true, 3, Rows>(setups + c, phases + c, rows + c, n);
-    else if (left == 2) AdvanceRows<true, 2, Rows>(setups + c, phases + c, rows + c, n);
-    else AdvanceRows<true, 1, Rows>(setups + c, phases + c, rows + c, n);
+    int k = left >= ADVANCE_CHAINS ? ADVANCE_CHAINS : (ADVANCE_CHAINS > 4 && left >= 4 ? 4 : left);
+    switch (k) {
+    case 8: AdvanceRows<true, 8, Rows>(setups + c, phases + c, rows + c, n); break;
+    case 4: AdvanceRows<true, 4, Rows>(setups + c, phases + c, rows + c, n); break;
+    case 3: AdvanceRows<true, 3, Rows>(setups + c, phases + c, rows + c, n); break;
+    case 2: AdvanceRows<true, 2, Rows>(setups + c, phases + c, rows + c, n); break;
+    default: AdvanceRows<true, 1, Rows>(setups + c, phases + c, rows + c, n); break;
+    }
+    c += k;
   }
 }
 
