@@ -119,8 +119,10 @@ template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in 
 
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
-template <bool Narrow, typename V> LANES_INLINE V PolySaw(V x, V f, V invF2) {
-  V x0 = FracFromAbove<Narrow>(x);
+// Reduced: x comes from FracFromAbove already. While narrow that lies in [0, 1) and is not -0, where
+// FracFromAbove gives x itself, so it is not worked out again.
+template <bool Narrow, bool Reduced = false, typename V> LANES_INLINE V PolySaw(V x, V f, V invF2) {
+  V x0 = Narrow && Reduced ? x : FracFromAbove<Narrow>(x);
   V y0 = 2.0f * x0 - 1.0f;
   V y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
   V y2 = 2.0f * FracFromBelow<Narrow>(x0 - 2.0f * f) - 1.0f;
@@ -138,14 +140,14 @@ LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
     return -1.4f * s * Select(IsLess(x, 0.5f), 4.0f * x - 1.0f, 3.0f - 4.0f * x);
   } else if constexpr (Waveform == WAVE_SAWTOOTH) {
     if constexpr (Plain) return s * (1.5f * x - 0.75f);
-    else return 0.2f * s * PolySaw<Narrow>(x, f, invF2);
+    else return 0.2f * s * PolySaw<Narrow, true>(x, f, invF2);
   } else {
     constexpr float width = Waveform == WAVE_PULSE_50 ? 0.5f : (Waveform == WAVE_PULSE_25 ? 0.25f : 0.125f);
     constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
     constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
     // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
     if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Splat<V>(1.0f), V{}) - width);
-    else return gain * s * (PolySaw<Narrow>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
+    else return gain * s * (PolySaw<Narrow, true>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
   }
 }
 
