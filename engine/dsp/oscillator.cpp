@@ -240,12 +240,12 @@ static void AdvanceRows(const OscillatorSetup **setups, float **phases, Oscillat
   }
 }
 
-// How many oscillators advance side by side (at most 8): without AVX each phase takes two registers,
-// and four chains would no longer fit in the sixteen.
+// How many oscillators advance side by side (at most 8): without AVX each phase takes two of the
+// sixteen registers, and four chains (their increments read from memory) measured fastest.
 #if defined(__AVX__)
 constexpr int ADVANCE_CHAINS = 8;
 #else
-constexpr int ADVANCE_CHAINS = 2;
+constexpr int ADVANCE_CHAINS = 4;
 #endif
 
 bool OscillatorAdvancesTogether(const OscillatorSetup *setup) {
