@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "engine/parameters.h"
+#include "instance/patch_name.h"
+#include "ui/canvas.h"
+#include "ui/palette.h"
 #include "tests/editor/header_fixture.h"
 
 namespace {
@@ -202,6 +205,39 @@ TEST_F(Popups, TheMIDILearnMenuOfThePatchButtonsArmsAndRemoves) {
             "Remove assignment");
   EXPECT_EQ(pluginSettings.nextPatchController.load(), 0);
   EXPECT_EQ(Setting(kSettingMIDILearnCCForNextPatch), "0");
+}
+
+TEST_F(Popups, ThePatchButtonShowsTheVersionUntilHoveredAndABadgeForACategory) {
+  UIElement *button = Main(WidgetPatchMenuButtonMessage);
+  ASSERT_NE(button, nullptr);
+  auto area = [&] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = button->y; y < button->y + button->height; y++) {
+      for (int32_t x = button->x; x < button->x + button->width; x++) pixels.push_back(headless.Pixel(x, y));
+    }
+    return pixels;
+  };
+  headless.Paint();
+  std::vector<uint32_t> version = area();
+  EXPECT_EQ(editor->nameShown, 0);
+  headless.Move(button->x + 10, button->y + 10);
+  headless.Paint();
+  EXPECT_EQ(editor->nameShown, 1);
+  headless.Move(20, 600);
+  headless.Paint();
+  std::vector<uint32_t> name = area();
+  EXPECT_NE(name, version) << "\"init\" from the first hover on";
+
+  // A pixel near the badge's top, above the text: the badge's colour blended over the button.
+  int32_t badgeX = button->x + 10, badgeY = button->y + 6;
+  uint32_t badge = uiState.palette[PAL_PATCH_DISPLAY_CATEGORY];
+  PatchSetNameFromNarrowPath(ui, "pd Warm Pad");
+  headless.Paint();
+  uint32_t plain = headless.Pixel(badgeX, badgeY);
+  PatchSetNameFromNarrowPath(ui, "PD Warm Pad");
+  headless.Paint();
+  EXPECT_EQ(headless.Pixel(badgeX, badgeY), UIBlend(plain, badge, badge >> 24)) << "a prefix in lower case is no category";
+  EXPECT_EQ(editor->textClip, nullptr) << "the clip element is cleared after the text";
 }
 
 }  // namespace
