@@ -182,7 +182,9 @@ constexpr int PART_WIDTH = (int)(sizeof(PhasePart) / sizeof(float));
 // Element 0, as an element of a 16-byte vector: reading one of an array of 32-byte vectors would keep
 // the array in memory.
 LANES_INLINE float FirstLane(HalfLanes v) { return v[0]; }
+#if defined(__AVX__)
 LANES_INLINE float FirstLane(Lanes v) { return FirstLane(__builtin_shufflevector(v, v, 0, 1, 2, 3)); }
+#endif
 
 LANES_INLINE PhasePart LoadPart(const float *p) {
   PhasePart v;
