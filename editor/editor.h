@@ -78,6 +78,33 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui);
 // Frees the element tree; the window is the platform's.
 void EditorDestroy(EditorState *editor);
 
+// Fills the editor's user content folders from the settings, with defaults below `baseFolder` (the
+// platform's home or documents folder) where a setting is missing; the first default used opens the
+// folders page. Nothing is stored or created: that waits for the user's confirmation (UserFoldersSet).
+// Called by the platform layer when it makes the editor's window.
+void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
+// Creates the folders the editor holds that the settings named (EditorInitialise's last step).
+void EditorCreateStoredUserFolders(EditorState *editor);
+// Creates both folders the editor holds, stores them under their settings and reloads the sample
+// database (the folders page's confirmation).
+void UserFoldersSet(MenuContext context);
+
+// The pages of the about and folders popups.
+void AboutPageDraw(MyPlugin *ui, float *liveParameters, EditorState *editor);
+void FirstSetupPageBuild(EditorState *editor);
+void FirstSetupPageDraw(MyPlugin *ui, float *liveParameters, EditorState *editor);
+// The folders page's buttons (their argument: 0 the sample library row, 1 the patch folder row) and
+// the folder chooser's completion (the context's user value is the row).
+void FirstSetupBrowsePressed(MenuContext context);
+void FirstSetupContinuePressed(MenuContext context);
+void FirstSetupConfirmPressed(MenuContext context);
+void FirstSetupFolderChosen(const WideChar *path, MenuContext context);
+
+// The patch menu under the patch menu button (editor/patch_menu.h builds it), and the commands of its
+// items that the editor carries out; true when the tag was one of them.
+void PatchMenuShow(MyPlugin *ui, UIElement *element);
+bool PatchMenuCommand(MyPlugin *ui, int32_t tag);
+
 // Loads the next (forward) or previous patch.
 void PatchStep(MyPlugin *ui, bool forward);
 // Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.

@@ -1,7 +1,14 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
 // the program working: most buttons and the info text are static areas, patch stepping and the patch
 // database do nothing, and the popup rows carry no builders or draw functions (editor/editor.h).
+#include <cstdlib>
+
 #include "editor/editor.h"
+#include "editor/patch_menu.h"
+#include "host/platform.h"
+#include "instance/patch.h"
+#include "instance/patch_recent.h"
+#include "runtime/settings.h"
 
 #define UI_STATIC_UNTIL_EDITOR(name) \
   UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
@@ -21,6 +28,28 @@ UI_STATIC_UNTIL_EDITOR(WidgetWebsiteLinkMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetChatLinkMessage)
 
 void PatchStep(MyPlugin *, bool) {}
+
+// stand-in until its module lands: the patch menu under the element, built by editor/patch_menu.h.
+void PatchMenuShow(MyPlugin *ui, UIElement *element) {
+  WideChar *folder = SettingsGetString(kSettingUserPatches, 0);
+  if (!folder) return;
+  PatchMenuFreeStrings();
+  void *data = PatchMenuJoinPath(U"*", folder);
+  free(folder);
+  size_t count = 0;
+  MenuContext context = {ui, element, -1, &ui->editor, &ui->synth, nullptr};
+  MenuItem *items = data ? PatchMenuUpdate(&context, true, data, false, &count) : nullptr;
+  if (items) ShowPatchMenuWithData(ui, element, items, count, PatchMenuAction, data);
+  free(items);
+}
+
+// stand-in until its module lands: initialising the patch is the only command carried out.
+bool PatchMenuCommand(MyPlugin *ui, int32_t tag) {
+  if (tag != PATCH_MENU_INITIALISE) return tag == PATCH_MENU_SAVE || tag == PATCH_MENU_BROWSER;
+  PatchPushRecent(ui);
+  PatchLoadInitial(ui);
+  return true;
+}
 
 void PatchDatabaseRebuild(MyPlugin *) {}
 
