@@ -76,11 +76,11 @@ void WritePatch(ExportState *state, const WideChar *path, const char *recordName
     if (!bytes || !FileReadExact(file, bytes, size)) state->readError = true;
   }
   FileClose(file);
+  if (bytes && !state->readError) state->patchCount++;
   if (bytes && !state->readError && WriteHeader(state, BANK_RECORD_PATCH, recordName, size)) {
     if (!FileWrite(state->bank, bytes, size)) {
       state->writeError = true;
     } else {
-      state->patchCount++;
       uint64_t identifier = BankPatchSampleIdentifier(bytes, size);
       if (identifier > 1) AddIdentifier(state, identifier);
     }
@@ -175,10 +175,11 @@ void WriteSamples(ExportState *state) {
   }
 }
 
+// A failed write or read comes first: it may be why no patch was found.
 const char *Outcome(const ExportState *state) {
-  if (state->patchCount == 0) return "No patches were found in the folder. The bank was not saved.";
   if (state->writeError) return "The selected output file could not be accessed. The bank was not saved.";
   if (state->readError) return "The selected patch folder could not be accessed. The bank was not saved.";
+  if (state->patchCount == 0) return "No patches were found in the folder. The bank was not saved.";
   if (state->missingSamples) return "You are missing samples used by the patches. The bank was not saved.";
   return nullptr;
 }
