@@ -58,7 +58,7 @@ void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder) {
   for (int row = 0; row < 2; row++) {
     editor->userFolders[row] = folders.paths[row];
     WideChar *stored = SettingsGetString(kFolderKeys[row], 0);
-    if (!stored) editor->firstSetupFlags |= FolderIsDefault(row);
+    if (!stored || !stored[0]) editor->firstSetupFlags |= FolderIsDefault(row);
     free(stored);
   }
   editor->userFolders[2] = folders.paths[2];

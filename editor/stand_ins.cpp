@@ -32,7 +32,10 @@ void PatchStep(MyPlugin *, bool) {}
 // stand-in until its module lands: the patch menu under the element, built by editor/patch_menu.h.
 void PatchMenuShow(MyPlugin *ui, UIElement *element) {
   WideChar *folder = SettingsGetString(kSettingUserPatches, 0);
-  if (!folder) return;
+  if (!folder || !folder[0]) {
+    free(folder);
+    return;
+  }
   PatchMenuFreeStrings();
   void *data = PatchMenuJoinPath(U"*", folder);
   free(folder);
