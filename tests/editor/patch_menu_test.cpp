@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/platform.h"
 #include "instance/patch.h"
 #include "instance/patch_name.h"
 #include "instance/patch_recent.h"
@@ -249,6 +250,39 @@ TEST_F(PatchMenu, TheFolderAndBankItemsAskThePlatform) {
   EXPECT_EQ(dialogs[1], (std::vector<std::string>{".synthbank", "(null)", "Bank files", "0"}));
   Choose("Back", PATCH_MENU_BACK, top);
   EXPECT_EQ(TestPlatformCalls().size(), 3u) << "Back does nothing here";
+}
+
+TEST_F(PatchMenu, AChoiceWorksInEitherCallbackOrderUntilTheNextMenu) {
+  WritePatch("One.synthpatch", 0.75f);
+  for (bool defer : {false, true}) {
+    SCOPED_TRACE(defer ? "after the show returned" : "during the show");
+    snprintf(ui->patch.name, sizeof ui->patch.name, "Before");
+    PatchMenuFreeStrings();
+    void *data = TopData();
+    MenuContext context = {ui, nullptr, -1, &ui->editor, &ui->synth, nullptr};
+    size_t count = 0;
+    MenuItem *items = PatchMenuUpdate(&context, true, data, false, &count);
+    ASSERT_NE(items, nullptr);
+    TestPlatformDeferCallbacks(defer);
+    TestPlatformAnswerMenu((int)count - 1);
+    ShowPatchMenuWithData(ui, nullptr, items, count, PatchMenuAction, data);
+    free(items);
+    TestPlatformRunDeferred();
+    EXPECT_EQ(Name(), "One");
+  }
+  // A callback that arrives once the next menu has emptied the pool does nothing.
+  snprintf(ui->patch.name, sizeof ui->patch.name, "Before");
+  void *data = TopData();
+  MenuContext context = {ui, nullptr, -1, &ui->editor, &ui->synth, nullptr};
+  size_t count = 0;
+  MenuItem *items = PatchMenuUpdate(&context, true, data, false, &count);
+  TestPlatformAnswerMenu((int)count - 1);
+  ShowPatchMenuWithData(ui, nullptr, items, count, PatchMenuAction, data);
+  free(items);
+  PatchMenuFreeStrings();
+  TestPlatformRunDeferred();
+  EXPECT_EQ(Name(), "Before");
+  TestPlatformDeferCallbacks(false);
 }
 
 TEST_F(PatchMenu, JoinedPathsAreBoundedAndKeptInThePool) {
