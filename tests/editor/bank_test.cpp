@@ -370,6 +370,15 @@ TEST_F(Banks, TheWorkerRunsOneJobBehindTheBusyPageAndTheEditorTakesItsResult) {
   EXPECT_EQ(patches.Read("Job/F/P.synthpatch"), patch);
   EXPECT_TRUE(Errors().empty());
 
+  // An export shows its own text and leaves its bank.
+  std::string out = files.File("Out.synthbank");
+  BankTransferStart(ui, BankRequestPrepare(Wide(patches.File("Job") + "/*").get()), FileOpenAppend(Wide(out).get()),
+                    Wide(out).get());
+  EXPECT_EQ(Narrow(ui->editor.backgroundJobText), "Bank export in progress.");
+  while (!EditorPollBackgroundJob(ui)) usleep(2000);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(files.Read("Out.synthbank").size(), 2 * BANK_HEADER_SIZE + patch.size());
+
   // A request that is not the latest, or an invalid file, starts nothing.
   void *old = BankRequestPrepare(nullptr);
   BankTransferStart(ui, (char *)old + 1, FileOpenRead(Wide(files.File("Job.synthbank")).get()),
