@@ -3,9 +3,9 @@
 // EditorBindUI fills in; the platform layers talk to it through the frame (editor/frame.h), and every
 // menu is an immediate-mode body (editor/menu.h).
 //
-// Several of these are still small: most buttons behave as static areas, the hook paints neither
-// the main page's pictures nor the value tooltip, patch stepping and the patch database do nothing
-// yet, and only the popup rows without a builder exist (editor/stand_ins.cpp).
+// Several of these are still small: most buttons behave as static areas, patch stepping and the
+// patch database do nothing yet, and of the popups only the about and folders pages have content
+// (editor/stand_ins.cpp). The patch menu is editor/patch_menu.h, banks editor/bank.h.
 #pragma once
 
 #include <cstdint>
