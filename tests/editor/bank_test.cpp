@@ -16,6 +16,7 @@
 
 #include "editor/editor.h"
 #include "editor/frame.h"
+#include "editor/patch_menu.h"
 #include "instance/patch.h"
 #include "runtime/bank_file.h"
 #include "runtime/file.h"
@@ -387,6 +388,24 @@ TEST_F(Banks, TheWorkerRunsOneJobBehindTheBusyPageAndTheEditorTakesItsResult) {
   EXPECT_EQ(ui->bankWorker.started, 0);
   EXPECT_EQ(Errors(), (std::vector<std::string>{"The selected file could not be accessed."}));
   EXPECT_EQ(outstandingFileHandleCount.load(), 0);
+}
+
+TEST_F(Banks, ThePatchMenuExportsTheFolderWhoseSubmenuHeldTheItem) {
+  fs::create_directories(patches.File("Sub"));
+  patches.Write("Sub/One.synthpatch", patch);
+  patches.Write("Other.synthpatch", patch);
+  PatchMenuFreeStrings();
+  void *sub = PatchMenuJoinPath(Wide(patches.path + "/*").get(), U"Sub");
+  std::string out = files.File("Sub.synthbank");
+  TestPlatformAnswerFile(out.c_str());
+  PatchMenuAction(U"Export as bank...", MenuContext{ui, nullptr, PATCH_MENU_EXPORT_BANK, &ui->editor, &ui->synth, sub});
+  EXPECT_EQ(ui->editor.popupId, EDITOR_POPUP_BLANK);
+  while (!EditorPollBackgroundJob(ui)) usleep(2000);
+  EXPECT_EQ(Errors(), std::vector<std::string>());
+  std::string bytes = files.Read("Sub.synthbank");
+  EXPECT_EQ(bytes.size(), BANK_HEADER_SIZE + patch.size());
+  EXPECT_EQ(bytes.substr(40, 12), std::string("One.synthpat"));
+  PatchMenuFreeStrings();
 }
 
 TEST_F(Banks, DestroyingTheInstanceEndsAWaitingJob) {
