@@ -313,6 +313,19 @@ void ShowFolder(const void *data) {
   free(path);
 }
 
+bool BuildLevel(MenuItemList *items, MyPlugin *ui, bool topLevel, void *data, bool separateMenu) {
+  if (topLevel) {
+    const WideChar *folder = FolderData(data);
+    return folder && BuildTopLevel(items, folder, separateMenu);
+  }
+  if (separateMenu && !AddBack(items)) return false;
+  uintptr_t value = (uintptr_t)data;
+  if (value == PATCH_MENU_RECENT) return BuildRecent(items, ui);
+  if (value >= 1 && value <= (uintptr_t)kFactoryCategoryCount) return BuildFactory(items, (int)value);
+  const WideChar *folder = FolderData(data);
+  return folder && BuildFolder(items, folder, false);
+}
+
 }  // namespace
 
 WideChar *PatchMenuInternString(const WideChar *text) {
@@ -381,22 +394,13 @@ void PatchFolderScanFree(PatchFolderList *list) {
   *list = {};
 }
 
-bool PatchMenuBuild(MenuItemList *items, MenuContext *context, bool topLevel, void *data, bool separateMenu) {
-  if (topLevel) {
-    const WideChar *folder = FolderData(data);
-    return folder && BuildTopLevel(items, folder, separateMenu);
-  }
-  if (separateMenu && !AddBack(items)) return false;
-  uintptr_t value = (uintptr_t)data;
-  if (value == PATCH_MENU_RECENT) return BuildRecent(items, context ? context->ui : nullptr);
-  if (value >= 1 && value <= (uintptr_t)kFactoryCategoryCount) return BuildFactory(items, (int)value);
-  const WideChar *folder = FolderData(data);
-  return folder && BuildFolder(items, folder, false);
+void PatchMenuBuild(MenuItemList *items, MenuContext context, bool topLevel, void *data, bool separateMenu) {
+  if (!BuildLevel(items, context.ui, topLevel, data, separateMenu)) items->failed = 1;
 }
 
 MenuItem *PatchMenuUpdate(MenuContext *context, bool topLevel, void *data, bool separateMenu, size_t *count) {
   MenuItemList items = {};
-  if (!PatchMenuBuild(&items, context, topLevel, data, separateMenu) || items.failed) {
+  if (!BuildLevel(&items, context ? context->ui : nullptr, topLevel, data, separateMenu) || items.failed) {
     free(items.items);
     *count = 0;
     return nullptr;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/editor.h"
 #include "editor/menu.h"
 #include "runtime/wide_string.h"
 
@@ -33,25 +34,21 @@ constexpr uintptr_t PATCH_MENU_RECENT = 16;
 // Folders whose items start a new column: every 32nd item.
 constexpr int32_t PATCH_MENU_FOLDER_COLUMN = 32;
 
-// Appends the items of one level to `items`: the top level (`data` the user patch folder followed by
-// "/*"), or the submenu `data`. Separate-menu mode, for platforms that show each submenu as a menu of
-// its own, starts every level below the top with "Back". False when memory ran out (the list is then
-// marked failed).
-bool PatchMenuBuild(MenuItemList *items, MenuContext *context, bool topLevel, void *data, bool separateMenu);
-// The same as a new array the caller frees (the labels are the pool's); null with a count of 0 when
-// memory ran out. The platforms fill lazily opened submenus with it.
+// PatchMenuBuild (editor/editor.h) appends the items of one level to its list: the top level (`data`
+// the user patch folder followed by "/*"), or the submenu `data`; the list is marked failed when
+// memory ran out. Separate-menu mode, for platforms that show each submenu as a menu of its own,
+// starts every level below the top with "Back". PatchMenuAction is the menu's callback: the chosen
+// item's label, with the context's chosen tag and, as user value, the data of the submenu that held
+// the item (the top level's data for its own items).
+//
+// The same items as a new array the caller frees (the labels are the pool's); null with a count of 0
+// when memory ran out. The platforms fill lazily opened submenus with it.
 MenuItem *PatchMenuUpdate(MenuContext *context, bool topLevel, void *data, bool separateMenu, size_t *count);
 
-// The menu's callback: the chosen item's label, with the context's chosen tag and, as user value, the
-// data of the submenu that held the item (the top level's data for its own items).
-void PatchMenuAction(const WideChar *label, MenuContext context);
-
 // The string pool. A copy of `text` kept until PatchMenuFreeStrings; null when memory runs out.
+// PatchMenuJoinPath (editor/editor.h) pools `folder` (ending in "/*") without its '*', then `name`,
+// then "/*"; null when memory runs out or the path would exceed PATCH_MENU_PATH_MAXIMUM cells.
 WideChar *PatchMenuInternString(const WideChar *text);
-// `folder` (ending in "/*") without its '*', then `name`, then "/*", kept in the pool; null when memory
-// runs out or the path would exceed PATCH_MENU_PATH_MAXIMUM cells.
-WideChar *PatchMenuJoinPath(const WideChar *folder, const WideChar *name);
-void PatchMenuFreeStrings();
 // Whether `pointer` is one of the pool's strings (compared by address, never read).
 bool PatchMenuHoldsString(const void *pointer);
 

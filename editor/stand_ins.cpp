@@ -1,60 +1,20 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
-// the program working: most buttons and the info text are static areas, patch stepping and the patch
-// database do nothing, and the popup rows carry no builders or draw functions (editor/editor.h).
-#include <cstdlib>
-
+// the program working: the help button is a static area, the patch database does nothing, tutorials
+// never wait and the patch browser opens empty (editor/editor.h).
 #include "editor/editor.h"
-#include "editor/patch_menu.h"
-#include "host/platform.h"
-#include "instance/patch.h"
-#include "instance/patch_recent.h"
-#include "runtime/settings.h"
 
 #define UI_STATIC_UNTIL_EDITOR(name) \
   UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
 
-UI_STATIC_UNTIL_EDITOR(WidgetInfoTextMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetHelpButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetSettingsButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetBypassFXButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetBypassSequencerButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetPatchMenuButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetPreviousPatchButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetNextPatchButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetPitchBendButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetClosePopupButtonMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetClosePopupButton2Message)
-UI_STATIC_UNTIL_EDITOR(WidgetWebsiteLinkMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetChatLinkMessage)
-
-void PatchStep(MyPlugin *, bool) {}
-
-// stand-in until its module lands: the patch menu under the element, built by editor/patch_menu.h.
-void PatchMenuShow(MyPlugin *ui, UIElement *element) {
-  WideChar *folder = SettingsGetString(kSettingUserPatches, 0);
-  if (!folder || !folder[0]) {
-    free(folder);
-    return;
-  }
-  PatchMenuFreeStrings();
-  void *data = PatchMenuJoinPath(U"*", folder);
-  free(folder);
-  size_t count = 0;
-  MenuContext context = {ui, element, -1, &ui->editor, &ui->synth, nullptr};
-  MenuItem *items = data ? PatchMenuUpdate(&context, true, data, false, &count) : nullptr;
-  if (items) ShowPatchMenuWithData(ui, element, items, count, PatchMenuAction, data);
-  free(items);
-}
-
-// stand-in until its module lands: initialising the patch is the only command carried out.
-bool PatchMenuCommand(MyPlugin *ui, int32_t tag) {
-  if (tag != PATCH_MENU_INITIALISE) return tag == PATCH_MENU_SAVE || tag == PATCH_MENU_BROWSER;
-  PatchPushRecent(ui);
-  PatchLoadInitial(ui);
-  return true;
-}
 
 void PatchDatabaseRebuild(MyPlugin *) {}
+
+// stand-in until its module lands
+void TutorialAdvanceIfWaiting(EditorState *) {}
+
+// stand-in until its module lands
+void PatchBrowserOpen(MyPlugin *ui) { EditorShowPopup(&ui->editor, EDITOR_POPUP_PATCH_BROWSER); }
 
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},
