@@ -8,6 +8,7 @@
 // yet, and only the popup rows without a builder exist (editor/stand_ins.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "instance/plugin.h"
@@ -82,6 +83,11 @@ void EditorDestroy(EditorState *editor);
 void PatchStep(MyPlugin *ui, bool forward);
 // Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.
 void PatchDatabaseRebuild(MyPlugin *ui);
+
+// The patch menu's items of the top level or of the folder `data` (a factory category 1-15, the recent
+// patches 16, or a folder path ending in "/*"), for a platform that fills its folders as they open;
+// `separateMenu` starts a folder with the "Back" item. The caller frees the array, not the labels.
+MenuItem *PatchMenuUpdate(MenuContext *context, bool topLevel, void *data, bool separateMenu, size_t *count);
 
 // Menu bodies shown by the frame: the preview area's menu (the user value is the area) and the
 // background menu (the user value is the page name list, or null).

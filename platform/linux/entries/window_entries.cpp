@@ -30,7 +30,7 @@ void PlatformMoveMouseRelative(MyPlugin *ui, int dx, int dy) {
 int PlatformCalculateMaximumScale(MyPlugin *ui) { return X11WindowMaximumScale(ui); }
 
 void StandaloneHostInitialise(MyPlugin *ui) { X11WindowSetVisible(ui, true); }
-void StandaloneHostMessageLoop(MyPlugin *ui) { X11MessageLoop(ui); }
+void StandaloneHostMessageLoop(MyPlugin *ui) { X11MessageLoop(ui, &linuxMIDI, StandaloneHostDevices()); }
 
 // Kept for plug-in builds; the standalone program has no parent window.
 void SetPluginWindowParent(MyPlugin *, void *) {}
