@@ -38,7 +38,16 @@ bool Spawn(const char *const *argv, const char *folder, int output, pid_t *pid) 
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, 1);
   if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder);
-  int failed = posix_spawnp(pid, argv[0], &actions, nullptr, const_cast<char *const *>(argv), environ);
+  // A process group of its own, so that giving up on a child ends whatever it started too.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  int failed = posix_spawnp(pid, argv[0], &actions, &attributes, const_cast<char *const *>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0;
 }
@@ -62,20 +71,19 @@ bool Drain(int pipe, ChildRun *run) {
 }
 
 // Reads the child's output until its end, serving the watched input and asking about cancellation
-// meanwhile.
+// meanwhile; a cancelled child is killed with its process group.
 void ReadUntilEnd(int pipe, pid_t pid, ChildRun *run) {
   const ChildWait *wait = run->wait;
-  bool killed = false;
   for (;;) {
     pollfd watched[2] = {{pipe, POLLIN, 0}, {-1, POLLIN, 0}};
     if (wait && wait->watched) watched[1].fd = wait->watched(wait->user);
-    int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, wait && wait->cancelled && !killed ? 50 : -1);
+    int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, wait && wait->cancelled ? 50 : -1);
     if (ready < 0 && errno != EINTR) return;
     if (watched[0].revents && !Drain(pipe, run)) return;
     if (watched[1].fd >= 0 && watched[1].revents && wait->serve) wait->serve(wait->user);
-    if (!killed && wait && wait->cancelled && wait->cancelled(wait->user)) {
-      kill(pid, SIGKILL);
-      killed = true;
+    if (wait && wait->cancelled && wait->cancelled(wait->user)) {
+      kill(-pid, SIGKILL);
+      return;
     }
   }
 }

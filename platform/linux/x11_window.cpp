@@ -341,7 +341,8 @@ bool X11LoopPass(MyPlugin *ui, X11Loop *loop) {
   if (XPending(window->display)) X11ProcessPendingEvents(ui);
   int64_t interval = static_cast<int64_t>(UIGetRefreshInterval() * 1000);
   if (interval < 1) interval = 1;
-  int64_t now = MonotonicMilliseconds();
+  int64_t (*clock)() = loop->clock ? loop->clock : MonotonicMilliseconds;
+  int64_t now = clock();
   if (loop->nextTick == 0 || loop->nextTick > now + interval) loop->nextTick = now + interval;
   LinuxMIDIInput *midi = loop->midi;
   uint32_t generation = midi ? midi->generation : 0;
@@ -356,14 +357,14 @@ bool X11LoopPass(MyPlugin *ui, X11Loop *loop) {
   if (ready > 0 && watched[1].fd >= 0 && watched[1].revents && midi->generation == generation) {
     LinuxMIDIInputRead(midi, loop->host);
   }
-  if (MonotonicMilliseconds() < loop->nextTick) return false;
+  if (clock() < loop->nextTick) return false;
   X11TimerTick(ui);
-  loop->nextTick = MonotonicMilliseconds() + interval;
+  loop->nextTick = clock() + interval;
   return true;
 }
 
 void X11MessageLoop(MyPlugin *ui, LinuxMIDIInput *midi, HostDevices *host) {
-  X11Loop loop = {0, midi, host};
+  X11Loop loop = {0, midi, host, nullptr};
   servedLoop = &loop;
   LinuxDialogSetWatch(&kServeMIDI);
   for (;;) X11LoopPass(ui, &loop);

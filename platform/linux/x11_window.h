@@ -59,9 +59,10 @@ void X11TimerTick(MyPlugin *ui);
 
 // The loop's state: when the timer ticks next, and the MIDI input it reads for the host.
 struct X11Loop {
-  int64_t nextTick;  // monotonic milliseconds; 0 before the first pass
+  int64_t nextTick;  // milliseconds of `clock`; 0 before the first pass
   LinuxMIDIInput *midi;
   HostDevices *host;
+  int64_t (*clock)();  // milliseconds; null: the system's monotonic clock
 };
 // One pass of the loop: waits for X events or MIDI input until the next tick is due, handles what
 // came (MIDI at most one piece), and ticks the timer whenever it is due, however busy the input is.
