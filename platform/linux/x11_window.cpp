@@ -363,9 +363,13 @@ bool X11LoopPass(MyPlugin *ui, X11Loop *loop) {
   return true;
 }
 
+void X11LoopServeDuringDialogs(X11Loop *loop) {
+  servedLoop = loop;
+  LinuxDialogSetWatch(&kServeMIDI);
+}
+
 void X11MessageLoop(MyPlugin *ui, LinuxMIDIInput *midi, HostDevices *host) {
   X11Loop loop = {0, midi, host, nullptr};
-  servedLoop = &loop;
-  LinuxDialogSetWatch(&kServeMIDI);
+  X11LoopServeDuringDialogs(&loop);
   for (;;) X11LoopPass(ui, &loop);
 }

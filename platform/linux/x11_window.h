@@ -68,6 +68,8 @@ struct X11Loop {
 // came (MIDI at most one piece), and ticks the timer whenever it is due, however busy the input is.
 // Answers whether the timer ticked.
 bool X11LoopPass(MyPlugin *ui, X11Loop *loop);
+// Makes the dialogs that wait on the main thread keep reading the loop's MIDI input meanwhile.
+void X11LoopServeDuringDialogs(X11Loop *loop);
 // The program's loop; never returns (the window manager's close request exits with status 0). While a
 // dialog waits on the main thread, the MIDI input keeps being read.
 [[noreturn]] void X11MessageLoop(MyPlugin *ui, LinuxMIDIInput *midi, HostDevices *host);
