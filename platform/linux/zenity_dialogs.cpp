@@ -1,5 +1,7 @@
 #include "platform/linux/zenity_dialogs.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -142,12 +144,18 @@ void FileDialogClear() {
   dialog.running = 0;
 }
 
-// The start folder: "UserPatches" when asked for and stored, else the program's working folder.
+// The start folder: "UserPatches" when asked for and stored, else the program's working folder. A
+// stored folder that no longer exists is not one to start in: the chooser opens all the same.
 char *StartFolder(uint32_t flags) {
   if (!(flags & kDialogBrowseInUserPatches)) return nullptr;
   WideChar *stored = SettingsGetString(kSettingUserPatches, 0);
   char *folder = stored && stored[0] ? WideStringToNarrow(stored, -1) : nullptr;
   free(stored);
+  struct stat info;
+  if (folder && (stat(folder, &info) != 0 || !S_ISDIR(info.st_mode))) {
+    free(folder);
+    folder = nullptr;
+  }
   return folder;
 }
 
@@ -167,6 +175,7 @@ char *Filter(const char *description, const char *extension, const char *secondE
 void LinuxDialogSetWatch(const ChildWait *wait) { mainThreadWait = wait; }
 
 void LinuxDialogShowError(const char *message) {
+  if (!message) return;
   const char *argv[] = {"zenity", "--error", "--text", message, nullptr};
   ChildStart(argv);
 }

@@ -262,6 +262,16 @@ TEST_F(FileDialogs, OpenStartsInTheUserPatchesFolderAndOpensTheFileReadOnly) {
   EXPECT_EQ(write(chosen.file, "x", 1), -1);
 }
 
+TEST_F(FileDialogs, AUserPatchesFolderThatIsGoneStillOpensTheChooser) {
+  std::u32string gone = Wide(home.File("gone"));
+  SettingsSetString(kSettingUserPatches, gone.c_str());
+  Zenity("", 1);
+  LinuxDialogBrowseFile(nullptr, ".synthpatch", nullptr, "Patch files", kDialogBrowseOpen | kDialogBrowseInUserPatches,
+                        FileChosen, &chosen);
+  Finish();
+  EXPECT_EQ(Runs().rfind("zenity " + Cwd() + "\n", 0), 0u) << Runs();
+}
+
 TEST_F(FileDialogs, SavingAppendsTheExtensionAndNeverTruncates) {
   home.Write("Bass.synthpatch", "old patch");
   Zenity(home.File("Bass") + "\n", 0);
