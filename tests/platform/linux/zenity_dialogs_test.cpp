@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,14 +164,17 @@ TEST_F(Dialogs, ACancelledFolderChoiceCallsNothing) {
   EXPECT_TRUE(folders.empty());
 }
 
-// The input the main thread serves while a dialog waits: a pipe whose bytes the test wrote.
+// The input the main thread serves while a dialog waits: a pipe whose bytes the test wrote. What was
+// served is written to a file, which the stand-in waits for.
 struct Served {
   int ends[2];
   std::string bytes;
+  std::string seen;
 };
 
 TEST_F(Dialogs, InputKeepsBeingServedWhileADialogWaits) {
   Served served;
+  served.seen = path.folder.File("seen");
   ASSERT_EQ(pipe2(served.ends, O_NONBLOCK | O_CLOEXEC), 0);
   ChildWait wait = {};
   wait.watched = [](void *user) { return static_cast<Served *>(user)->ends[0]; };
@@ -179,19 +183,13 @@ TEST_F(Dialogs, InputKeepsBeingServedWhileADialogWaits) {
     char piece[64];
     ssize_t got = read(s->ends[0], piece, sizeof piece);
     if (got > 0) s->bytes.append(piece, static_cast<size_t>(got));
+    std::ofstream(s->seen) << s->bytes;
   };
   wait.user = &served;
   LinuxDialogSetWatch(&wait);
-  // The stand-in answers only once the bytes have arrived, which only serving can see.
-  path.folder.Write("seen", "");
-  Zenity("", 0, "while [ ! -s '" + path.folder.File("seen") + "' ]; do sleep 0.01; done\n");
-  std::thread writer([&] {
-    ASSERT_EQ(write(served.ends[1], "\x90\x3c\x64", 3), 3);
-    for (int i = 0; i < 500 && served.bytes.size() < 3; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    path.folder.Write("seen", served.bytes);
-  });
+  Zenity("", 0, "while [ ! -s '" + served.seen + "' ]; do sleep 0.01; done\n");
+  ASSERT_EQ(write(served.ends[1], "\x90\x3c\x64", 3), 3);
   EXPECT_TRUE(LinuxDialogShowQuestion(U"Wait?"));
-  writer.join();
   EXPECT_EQ(served.bytes, "\x90\x3c\x64");
   close(served.ends[0]);
   close(served.ends[1]);
