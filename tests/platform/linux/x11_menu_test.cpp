@@ -18,7 +18,6 @@
 
 namespace {
 
-std::u32string Wide(const std::string &text) { return std::u32string(text.begin(), text.end()); }
 
 MenuItem Item(const char32_t *label, int32_t tag = 0) { return TestMenuItem(label, tag); }
 MenuItem Separator() { return TestMenuSeparator(); }
