@@ -18,7 +18,6 @@
 
 namespace {
 
-
 MenuItem Item(const char32_t *label, int32_t tag = 0) { return TestMenuItem(label, tag); }
 MenuItem Separator() { return TestMenuSeparator(); }
 
