@@ -192,6 +192,7 @@ bool LinuxDialogShowQuestionFromWorker(MyPlugin *ui, const WideChar *question) {
 }
 
 void LinuxDialogShowTextPrompt(MyPlugin *ui, const char *message, DialogTextPromptCallback callback, void *user) {
+  if (!message) message = "";
   size_t length = strlen("--text=") + strlen(message);
   char *textArgument = static_cast<char *>(malloc(length + 1));
   char *answer = static_cast<char *>(malloc(kDialogAnswerBytes + 1));
