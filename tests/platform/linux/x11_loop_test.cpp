@@ -45,6 +45,7 @@ class X11LoopTest : public X11Fixture {
 
   void SetUp() override {
     X11Fixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
     host.midiMessage = Count;
     host.midiUser = &counted;

@@ -52,6 +52,7 @@ class X11MenuTest : public X11Fixture {
 
   void SetUp() override {
     X11Fixture::SetUp();
+    if (HasFatalFailure()) return;
     display = window->display;
     choices = {};
     XSetInputFocus(display, window->window, RevertToParent, CurrentTime);
@@ -413,6 +414,7 @@ class PatchMenuTest : public X11MenuTest {
 
   void SetUp() override {
     X11MenuTest::SetUp();
+    if (HasFatalFailure()) return;
     x11PatchMenuFolderItems = FakeFolder;
     ShowTop();
   }
