@@ -13,7 +13,7 @@
 #include "ui/palette.h"
 #include "ui/text.h"
 
-X11PatchMenuFolderItems x11PatchMenuFolderItems = PatchMenuUpdate;
+X11PatchMenuFolderItems x11PatchMenuFolderItems = PatchMenuBuild;
 
 namespace {
 
@@ -361,12 +361,17 @@ namespace {
 
 void PatchMenuChosen(MenuContext context);
 
-// Shows items whose labels the menu then owns, under the patch menu's anchor.
-void ShowPatchItems(PlatformWindow *window, MenuItem *items, size_t count, void *data, bool resetPointer) {
+// Gives every item an owned label: its own, or a copy of the one it points to.
+void OwnLabels(MenuItem *items, size_t count) {
   for (size_t i = 0; i < count; i++) {
-    items[i].ownedLabel = CopyText(LabelOf(items[i]));
+    if (!items[i].ownedLabel) items[i].ownedLabel = CopyText(items[i].label);
     items[i].label = nullptr;
   }
+}
+
+// Shows items whose labels the menu then owns, under the patch menu's anchor.
+void ShowPatchItems(PlatformWindow *window, MenuItem *items, size_t count, void *data, bool resetPointer) {
+  OwnLabels(items, count);
   X11MenuShow(window, window->patchMenu.anchor, items, count, PatchMenuChosen, data, false, resetPointer);
 }
 
@@ -375,7 +380,10 @@ void ShowTop(PlatformWindow *window) {
   MenuItem *items = static_cast<MenuItem *>(malloc((patch->topCount ? patch->topCount : 1) * sizeof(MenuItem)));
   if (!items) return;
   memcpy(items, patch->top, patch->topCount * sizeof(MenuItem));
-  for (size_t i = 0; i < patch->topCount; i++) items[i].label = patch->top[i].ownedLabel;
+  for (size_t i = 0; i < patch->topCount; i++) {
+    items[i].label = patch->top[i].ownedLabel;
+    items[i].ownedLabel = nullptr;
+  }
   ShowPatchItems(window, items, patch->topCount, patch->data, true);
   free(items);
 }
@@ -453,10 +461,9 @@ void X11PatchMenuShow(PlatformWindow *window, UIElement *anchor, MenuItem *items
   patch->top = static_cast<MenuItem *>(malloc((count ? count : 1) * sizeof(MenuItem)));
   if (!patch->top) return;
   memcpy(patch->top, items, count * sizeof(MenuItem));
-  for (size_t i = 0; i < count; i++) {
-    patch->top[i].ownedLabel = CopyText(LabelOf(items[i]));
-    patch->top[i].label = nullptr;
-  }
+  // The owned labels are the menu's now.
+  for (size_t i = 0; i < count; i++) items[i].ownedLabel = nullptr;
+  OwnLabels(patch->top, count);
   patch->topCount = count;
   patch->data = data;
   patch->callback = callback;
@@ -465,14 +472,18 @@ void X11PatchMenuShow(PlatformWindow *window, UIElement *anchor, MenuItem *items
 }
 
 void X11PatchMenuShowFolder(PlatformWindow *window, void *data) {
+  MenuItemList list = {};
   MenuContext context = {};
   context.ui = window->ui;
   context.element = window->patchMenu.anchor;
-  context.user = data;
+  context.chosen = -1;
+  context.user = &list;
   MenuContextInit(window->ui, &context);
-  size_t count = 0;
-  MenuItem *items = x11PatchMenuFolderItems ? x11PatchMenuFolderItems(&context, false, data, true, &count) : nullptr;
-  if (!items) return;
-  ShowPatchItems(window, items, count, data, false);
-  free(items);
+  if (x11PatchMenuFolderItems) x11PatchMenuFolderItems(&list, context, false, data, true);
+  if (list.failed) {
+    FreeOwnedLabels(list.items, list.count);
+  } else {
+    ShowPatchItems(window, list.items, list.count, data, false);
+  }
+  free(list.items);
 }

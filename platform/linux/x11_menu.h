@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/menu.h"
 #include "host/platform.h"
 #include "platform/linux/x11_input.h"
 #include "ui/bitmap.h"
@@ -56,8 +57,9 @@ struct X11Menu {
   MenuItem chosen;
 };
 
-// The patch menu's navigation: the top level as it was given (labels copied), so that "Back" can show
-// it again after the caller freed its items, and the parent folders made for "Back".
+// The patch menu's navigation: the top level as it was given (its owned labels taken over, the others
+// copied), so that "Back" can show it again after the caller freed its items, and the parent folders
+// made for "Back".
 struct X11PatchMenu {
   MenuItem *top;
   size_t topCount;
@@ -95,8 +97,8 @@ void X11PatchMenuShow(PlatformWindow *window, UIElement *anchor, MenuItem *items
 void X11PatchMenuShowFolder(PlatformWindow *window, void *data);
 void X11PatchMenuFree(X11PatchMenu *patchMenu);
 
-// Where the patch menu's folders come from: PatchMenuUpdate in separate-menu mode; tests put their
-// own folders here.
-typedef MenuItem *(*X11PatchMenuFolderItems)(MenuContext *context, bool topLevel, void *data, bool separateMenu,
-                                              size_t *count);
+// Where the patch menu's folders come from: PatchMenuBuild (editor/editor.h) in separate-menu mode;
+// tests put their own folders here.
+typedef void (*X11PatchMenuFolderItems)(MenuItemList *list, MenuContext context, bool topLevel, void *data,
+                                        bool separateMenu);
 extern X11PatchMenuFolderItems x11PatchMenuFolderItems;

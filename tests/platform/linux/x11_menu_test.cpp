@@ -382,9 +382,11 @@ MenuItem Back() {
 
 std::vector<MenuItem> folderItems;
 
-MenuItem *FakeFolder(MenuContext *, bool topLevel, void *data, bool separateMenu, size_t *count) {
+void FakeFolder(MenuItemList *list, MenuContext context, bool topLevel, void *data, bool separateMenu) {
   EXPECT_FALSE(topLevel);
   EXPECT_TRUE(separateMenu);
+  EXPECT_EQ(context.user, list);
+  EXPECT_EQ(context.chosen, -1);
   if (data == reinterpret_cast<void *>(3)) {
     folderItems = {Back(), Separator(), Item(U"LD One"), Item(U"LD Two")};
   } else if (data == reinterpret_cast<void *>(16)) {
@@ -395,10 +397,11 @@ MenuItem *FakeFolder(MenuContext *, bool topLevel, void *data, bool separateMenu
   } else {
     folderItems = {Back(), Separator(), Item(U"Deepest")};
   }
-  *count = folderItems.size();
-  MenuItem *items = static_cast<MenuItem *>(malloc(folderItems.size() * sizeof(MenuItem)));
-  memcpy(items, folderItems.data(), folderItems.size() * sizeof(MenuItem));
-  return items;
+  // As the editor's build does: rows with labels of their own.
+  folderItems = Owned(folderItems);
+  list->items = static_cast<MenuItem *>(malloc(folderItems.size() * sizeof(MenuItem)));
+  memcpy(list->items, folderItems.data(), folderItems.size() * sizeof(MenuItem));
+  list->count = list->capacity = folderItems.size();
 }
 
 void PatchChosen(const WideChar *title, MenuContext context) {
@@ -424,7 +427,10 @@ class PatchMenuTest : public X11MenuTest {
     std::vector<MenuItem> items = {Item(labels[0].c_str(), 1), Folder(labels[1].c_str(), reinterpret_cast<void *>(16)),
                                    Separator(), Folder(labels[3].c_str(), reinterpret_cast<void *>(3)), Separator(),
                                    Folder(labels[5].c_str(), kFolderA), Item(labels[6].c_str())};
+    // The editor's top level carries labels of its own, which the menu takes over.
+    items[0] = Owned({items[0]})[0];
     X11PatchMenuShow(window, nullptr, items.data(), items.size(), PatchChosen, const_cast<WideChar *>(kTop));
+    EXPECT_EQ(items[0].ownedLabel, nullptr);
     for (std::u32string &label : labels) label.assign(label.size(), U'#');
     Events();
   }
