@@ -185,7 +185,7 @@ bool LinuxDialogShowQuestion(const WideChar *question) { return AskQuestion(ques
 bool LinuxDialogShowQuestionFromWorker(MyPlugin *ui, const WideChar *question) {
   ChildWait wait = {};
   wait.cancelled = [](void *user) {
-    return std::atomic_ref<uint8_t>(static_cast<MyPlugin *>(user)->cancel).load(std::memory_order_acquire) != 0;
+    return static_cast<MyPlugin *>(user)->cancel.load(std::memory_order_acquire) != 0;
   };
   wait.user = ui;
   return AskQuestion(question, &wait) && !wait.cancelled(ui);

@@ -20,6 +20,7 @@
 #include "runtime/file.h"
 #include "runtime/settings.h"
 #include "tests/platform/linux/stand_in_path.h"
+#include "tests/support/scoped_home.h"
 
 namespace {
 
@@ -29,18 +30,14 @@ std::string Cwd() { return std::filesystem::current_path().string(); }
 class Dialogs : public ::testing::Test {
  protected:
   StandInPath path;
-  TempFolder home;
-  std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+  ScopedHome scopedHome;
+  const TempFolder &home = scopedHome.folder;
 
   void SetUp() override {
-    setenv("HOME", home.path.c_str(), 1);
     AddRecorder("which", "[ -x '" + path.folder.File("zenity") + "' ]\n");
     AddRecorder("xdg-open", "");
   }
-  void TearDown() override {
-    setenv("HOME", savedHome.c_str(), 1);
-    LinuxDialogSetWatch(nullptr);
-  }
+  void TearDown() override { LinuxDialogSetWatch(nullptr); }
 
   // A stand-in that records its run, then runs `answer` (shell text).
   void AddRecorder(const std::string &program, const std::string &answer) {
@@ -202,7 +199,7 @@ TEST_F(Dialogs, TheBankWorkersQuestionIsGivenUpWhenTheInstanceGoesAway) {
   auto started = std::chrono::steady_clock::now();
   std::thread worker([&] { answer = LinuxDialogShowQuestionFromWorker(ui, U"Import the bank?"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::atomic_ref<uint8_t>(ui->cancel).store(1);
+  ui->cancel.store(1);
   worker.join();
   EXPECT_FALSE(answer);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
