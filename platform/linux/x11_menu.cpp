@@ -136,9 +136,11 @@ void Release(PlatformWindow *window, int32_t x, int32_t y) {
   menu->chosen.ownedLabel = CopyText(LabelOf(item));
   MenuContext context = ChoiceContext(menu, menu->useTags ? item.tag : before);
   MenuCallback callback = menu->callback;
+  MyPlugin *ui = menu->ui;
   X11MenuClose(window);
   callback(context);
   FreeChosen(menu);
+  EditorMarkDirty(ui);
 }
 
 Atom ExistingAtom(Display *display, const char *name) { return XInternAtom(display, name, True); }

@@ -88,6 +88,7 @@ void X11MenuPaint(PlatformWindow *window);
 // Nothing when no menu is open. Calls nothing.
 void X11MenuClose(PlatformWindow *window);
 // An event of the menu window: pointer motion, leaving, buttons and exposure. False for other windows.
+// A choice marks the editor dirty, so that the frame is painted in full after its callback.
 bool X11MenuHandleEvent(PlatformWindow *window, const XEvent *event);
 
 // ShowPatchMenuWithData.

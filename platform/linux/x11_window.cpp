@@ -65,7 +65,14 @@ void Next(void *user, XEvent *event) { XNextEvent(Of(user)->display, event); }
 
 bool Other(void *user, const XEvent *event) {
   PlatformWindow *window = Of(user);
-  if (X11MenuHandleEvent(window, event)) return false;
+  if (X11MenuHandleEvent(window, event)) {
+    // A choice may have changed anything the editor shows.
+    if (window->ui->editor.dirty) {
+      EditorPaintIfDirty(window->ui);
+      X11WindowPut(window);
+    }
+    return false;
+  }
   if (event->type == Expose && event->xexpose.window == window->window) {
     EditorPaintIfDirty(window->ui);
     X11WindowPut(window);
@@ -82,7 +89,10 @@ bool Other(void *user, const XEvent *event) {
 }
 
 KeySym Keysym(void *, XKeyEvent *key) { return XLookupKeysym(key, 0); }
-void FinishFileDialog(void *) { LinuxFileDialogFinish(false); }
+// What a completion's callback changed is painted in full.
+void FinishFileDialog(void *user) {
+  if (LinuxFileDialogFinish(false)) X11WindowRepaint(Of(user)->ui);
+}
 bool FileDialogRunning(void *) { return LinuxFileDialogRunning(); }
 Window MenuWindow(void *user) { return Of(user)->menu.open ? Of(user)->menu.window : None; }
 void MenuClose(void *user) { X11MenuClose(Of(user)); }
@@ -309,7 +319,7 @@ void X11ProcessPendingEvents(MyPlugin *ui) {
 
 void X11TimerTick(MyPlugin *ui) {
   PlatformWindow *window = *EditorPlatformData(ui);
-  LinuxFileDialogFinish(false);
+  if (LinuxFileDialogFinish(false)) X11WindowRepaint(ui);
   if (EditorTimerTick(ui)) X11WindowPut(window);
   if (XPending(window->display)) X11ProcessPendingEvents(ui);
 }

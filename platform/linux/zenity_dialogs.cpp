@@ -242,13 +242,13 @@ void LinuxDialogBrowseFile(MyPlugin *ui, const char *extension, const char *seco
 
 bool LinuxFileDialogRunning() { return fileDialog.running; }
 
-void LinuxFileDialogFinish(bool cancel) {
+bool LinuxFileDialogFinish(bool cancel) {
   FileDialog &dialog = fileDialog;
-  if (!dialog.running) return;
+  if (!dialog.running) return false;
   if (cancel) {
     dialog.cancelRequested.store(1, std::memory_order_release);
   } else if (!dialog.finished.load(std::memory_order_acquire)) {
-    return;
+    return false;
   }
   ThreadJoin(&dialog.worker);
   // The request is taken out first: the callback may open the next file dialog.
@@ -260,12 +260,14 @@ void LinuxFileDialogFinish(bool cancel) {
   DialogBrowseFileCallback callback = dialog.callback;
   dialog.path = nullptr;
   FileDialogClear();
+  bool calledBack = hasResult && !cancel;
   if (hasResult && cancel) {
     if (FileIsValid(file)) FileClose(file);
-  } else if (hasResult) {
+  } else if (calledBack) {
     callback(ui, user, file, path);
   }
   free(path);
+  return calledBack;
 }
 
 void LinuxOpenURL(const WideChar *address) {

@@ -42,9 +42,10 @@ void LinuxDialogBrowseFolder(MyPlugin *ui, DialogBrowseFolderCallback callback, 
 void LinuxDialogBrowseFile(MyPlugin *ui, const char *extension, const char *secondExtension,
                            const char *description, uint32_t flags, DialogBrowseFileCallback callback, void *user);
 bool LinuxFileDialogRunning();
-// On the main thread: when the worker has ended, joins it and calls back with a chosen file. With
-// `cancel`, waits for the worker, closes what it opened and calls nothing (the window is going away).
-void LinuxFileDialogFinish(bool cancel);
+// On the main thread: when the worker has ended, joins it and calls back with a chosen file; answers
+// whether it called back. With `cancel`, ends the chooser, waits for the worker, closes what it opened
+// and calls nothing (the window is going away).
+bool LinuxFileDialogFinish(bool cancel);
 
 // Text beginning with '/' is a folder, handed on whole; anything else an address, at most its first
 // 250 bytes.

@@ -245,6 +245,21 @@ TEST_P(MenuChoice, ReleasingOverAnItemCallsBackWithItsIndexOrTag) {
 INSTANTIATE_TEST_SUITE_P(Reports, MenuChoice, ::testing::Values(false, true),
                          [](const auto &info) { return std::string(info.param ? "Tags" : "Indices"); });
 
+void MarksTheCanvas(MenuContext context) { context.ui->window->pixels[0] = 0x00123456; }
+
+TEST_F(X11MenuTest, TheEditorIsPaintedAfreshAfterAChoice) {
+  std::vector<MenuItem> items = Owned({Item(U"Load something")});
+  X11MenuShow(window, nullptr, items.data(), items.size(), MarksTheCanvas, nullptr, false, true);
+  Events();
+  Over(0);
+  EditorPaintIfDirty(headless.ui);
+  ASSERT_FALSE(headless.ui->editor.dirty);
+  Button(true);
+  Button(false);
+  EXPECT_FALSE(Menu().open);
+  EXPECT_NE(window->pixels[0], 0x00123456u) << "the frame was not painted after the callback";
+}
+
 TEST_F(X11MenuTest, PressingOnOneItemAndReleasingOnAnotherChoosesNothing) {
   Show({Item(U"Alpha"), Item(U"Beta")});
   Over(0);
