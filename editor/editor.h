@@ -80,6 +80,8 @@ void EditorDestroy(EditorState *editor);
 
 // Loads the next (forward) or previous patch.
 void PatchStep(MyPlugin *ui, bool forward);
+// Opens the patch browser (popup -8) with a fresh list of the patch database.
+void PatchBrowserOpen(MyPlugin *ui);
 // Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.
 void PatchDatabaseRebuild(MyPlugin *ui);
 

@@ -5,6 +5,8 @@
 
 #include "editor/display.h"
 #include "editor/editor.h"
+#include "editor/samples.h"
+#include "editor/tutorial.h"
 #include "host/platform.h"
 #include "instance/editor_binding.h"
 #include "resources/pack_locations.h"
@@ -17,8 +19,8 @@ namespace {
 // add their builders and draw functions.
 PageDescriptor kPopupRows[] = {
     {"about", 0, nullptr, nullptr},  // -2 about
-    {nullptr, 1, nullptr, nullptr},  // -3 sample selection
-    {nullptr, 1, nullptr, nullptr},  // -4 sample import
+    {nullptr, 1, SampleSelectPopupBuild, nullptr},  // -3 sample selection
+    {nullptr, 1, SampleImportPopupBuild, nullptr},  // -4 sample import
     {nullptr, 1, nullptr, nullptr},  // -5 user content folders and first setup
     {nullptr, 0, nullptr, nullptr},  // -6 blank overlay: MIDI learn and the busy page
     {nullptr, 1, nullptr, nullptr},  // -7 audio and MIDI settings
@@ -72,6 +74,8 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui) {
 
 void EditorDestroy(EditorState *editor) {
   if (!editor->initialised) return;
+  TutorialEnd(editor);
+  SamplePagesFree(editor);
   UIElementTreeDestroy(editor);
   free(editor->fftPlan);
   editor->fftPlan = nullptr;
@@ -93,4 +97,5 @@ void EditorShowPopup(EditorState *editor, int32_t popupId) {
   editor->popupId = popupId;
   UIRebuildPage(editor);
   editor->hovered = nullptr;
+  TutorialAdvanceIfWaiting(editor);
 }

@@ -7,7 +7,6 @@
   UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
 
 UI_STATIC_UNTIL_EDITOR(WidgetInfoTextMessage)
-UI_STATIC_UNTIL_EDITOR(WidgetHelpButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetSettingsButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetBypassFXButtonMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetBypassSequencerButtonMessage)
@@ -23,6 +22,9 @@ UI_STATIC_UNTIL_EDITOR(WidgetChatLinkMessage)
 void PatchStep(MyPlugin *, bool) {}
 
 void PatchDatabaseRebuild(MyPlugin *) {}
+
+// stand-in until its module lands
+void PatchBrowserOpen(MyPlugin *ui) { EditorShowPopup(&ui->editor, EDITOR_POPUP_PATCH_BROWSER); }
 
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},
