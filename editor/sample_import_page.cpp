@@ -179,7 +179,7 @@ UI_HANDLER(WidgetRootNotePickerMessage) {
   }
 }
 
-UI_HANDLER(WidgetRenameSampleButtonMessage) { TextButton(synth, editor, ui, element, message, data, "Rename sample", Rename); }
+UI_HANDLER(WidgetRenameSampleButtonMessage) { TextButton(synth, editor, ui, element, message, data, "Rename", Rename); }
 
 UI_HANDLER(WidgetFinishImportButtonMessage) { TextButton(synth, editor, ui, element, message, data, "Finish import", Finish); }
 

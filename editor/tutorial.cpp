@@ -30,6 +30,8 @@ constexpr int32_t kItemsPerColumn = 31;
 constexpr uint32_t kDisabledOpacity = 79;
 constexpr const char *kFolder = "tutorials/";
 
+int64_t Clamp(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
+
 uint64_t ReadU64(const uint8_t *bytes) {
   uint64_t value = 0;
   for (int i = 7; i >= 0; i--) value = value << 8 | bytes[i];
@@ -94,6 +96,10 @@ bool ShowStepContent(MyPlugin *ui, EditorState *editor, const TutorialStep *step
   return waits && editor->popupId == editor->tutorialAwaitedPopup;
 }
 
+bool ArrowDisabled(const EditorState *editor, int32_t arrow) {
+  return arrow < 0 ? editor->tutorialStepIndex <= 0 : editor->tutorialStepIndex >= editor->tutorialStepCount - 1;
+}
+
 UIElement *AddButton(EditorState *editor, int32_t x, int32_t y, int32_t width, int32_t height, UIMessageHandler handler,
                      bool disabled) {
   UIElement *element = EditorAddElement(editor->tutorialList, x, y, width, height, handler, 0);
@@ -106,9 +112,8 @@ void AddOverlay(EditorState *editor) {
   TutorialBox box = TutorialLayoutBox(editor->tutorialStep);
   editor->tutorialBox = box;
   int32_t arrowY = box.textTop + box.textHeight / 2 - 10;
-  int32_t index = editor->tutorialStepIndex;
-  AddButton(editor, box.x - 39, arrowY, 29, 21, WidgetTutorialPreviousButtonMessage, index <= 0);
-  AddButton(editor, box.x + 260, arrowY, 29, 21, WidgetTutorialNextButtonMessage, index >= editor->tutorialStepCount - 1);
+  AddButton(editor, box.x - 39, arrowY, 29, 21, WidgetTutorialPreviousButtonMessage, ArrowDisabled(editor, -1));
+  AddButton(editor, box.x + 260, arrowY, 29, 21, WidgetTutorialNextButtonMessage, ArrowDisabled(editor, 1));
   if (UIElement *exit = AddButton(editor, 10, 10, 108, 21, WidgetTutorialExitButtonMessage, false)) {
     static const char kExit[] = "Exit Tutorial";
     exit->labelOverride = UIElementListStoreString(editor->tutorialList, kExit, sizeof kExit - 1);
@@ -118,8 +123,11 @@ void AddOverlay(EditorState *editor) {
 
 // What the three overlay buttons and the Help button share: the base behaviour, role, image or
 // high-contrast box, and the pressed overlay's corner.
+// An arrow (-1 previous, 1 next, 0 none) is disabled at its end of the tutorial; the paint pass has
+// just cleared the flag, so it is set again before each paint.
 bool OverlayButton(SynthInstance *synth, EditorState *editor, MyPlugin *ui, UIElement *element, int32_t message,
-                   void *data, uint32_t image, int32_t pressedRadius) {
+                   void *data, uint32_t image, int32_t pressedRadius, int32_t arrow = 0) {
+  if (arrow) element->disabled = ArrowDisabled(editor, arrow);
   WidgetBaseMessage(synth, editor, ui, element, message, data);
   switch (message) {
     case UI_MSG_ROLE:
@@ -178,8 +186,10 @@ TutorialBox TutorialLayoutBox(const TutorialStep *step) {
   box.textHeight = UIMeasureStringWrapped(text, kTextWidth, kTextStyle);
   free(text);
   int64_t bottom = (int64_t)step->y + step->height;
-  box.textTop = bottom + box.textHeight + kMargin > kDesignHeight - kEdge ? (int32_t)(step->y - box.textHeight - kMargin)
-                                                                          : (int32_t)(bottom + kMargin);
+  int64_t top = bottom + box.textHeight + kMargin > kDesignHeight - kEdge ? (int64_t)step->y - box.textHeight - kMargin
+                                                                          : bottom + kMargin;
+  // A rectangle far outside the editor (a damaged resource) keeps the box's arithmetic in range.
+  box.textTop = (int32_t)Clamp(top, -kDesignHeight, 2 * kDesignHeight);
   return box;
 }
 
@@ -275,11 +285,14 @@ void TutorialPaint(EditorState *editor, MyPlugin *ui) {
   if (!step) return;
   Bitmap *canvas = &editor->canvas;
   uint32_t dim = uiState.palette[PAL_POPUP_MEDIUM_BACKGROUND];
-  int32_t right = step->x + step->width, bottom = step->y + step->height;
-  UIDrawBlockScaled(canvas, 0, 0, kDesignWidth, step->y, dim);
+  // The highlight limited to the design area, so that the four bands never overlap or overflow.
+  int32_t left = (int32_t)Clamp(step->x, 0, kDesignWidth), top = (int32_t)Clamp(step->y, 0, kDesignHeight);
+  int32_t right = (int32_t)Clamp((int64_t)step->x + step->width, left, kDesignWidth);
+  int32_t bottom = (int32_t)Clamp((int64_t)step->y + step->height, top, kDesignHeight);
+  UIDrawBlockScaled(canvas, 0, 0, kDesignWidth, top, dim);
   UIDrawBlockScaled(canvas, 0, bottom, kDesignWidth, kDesignHeight - bottom, dim);
-  UIDrawBlockScaled(canvas, 0, step->y, step->x, step->height, dim);
-  UIDrawBlockScaled(canvas, right, step->y, kDesignWidth - right, step->height, dim);
+  UIDrawBlockScaled(canvas, 0, top, left, bottom - top, dim);
+  UIDrawBlockScaled(canvas, right, top, kDesignWidth - right, bottom - top, dim);
   const TutorialBox &box = editor->tutorialBox;
   UIDrawRoundedBlockScaled(canvas, box.x - box.margin / 2 - 39, box.textTop - box.margin / 2 - 4,
                            box.margin + box.textWidth + 78, box.margin + box.textHeight + 8,
@@ -290,11 +303,11 @@ void TutorialPaint(EditorState *editor, MyPlugin *ui) {
 }
 
 UI_HANDLER(WidgetTutorialPreviousButtonMessage) {
-  if (OverlayButton(synth, editor, ui, element, message, data, SKIN_TutorialLeft, 2)) StepBy(ui, editor, -1);
+  if (OverlayButton(synth, editor, ui, element, message, data, SKIN_TutorialLeft, 2, -1)) StepBy(ui, editor, -1);
 }
 
 UI_HANDLER(WidgetTutorialNextButtonMessage) {
-  if (OverlayButton(synth, editor, ui, element, message, data, SKIN_TutorialRight, 2)) StepBy(ui, editor, 1);
+  if (OverlayButton(synth, editor, ui, element, message, data, SKIN_TutorialRight, 2, 1)) StepBy(ui, editor, 1);
 }
 
 UI_HANDLER(WidgetTutorialExitButtonMessage) {
