@@ -19,6 +19,9 @@ bool DialogShowQuestion(MyPlugin *, const WideChar *) { return false; }
 
 void DialogShowTextPrompt(MyPlugin *, const char *, const char *, DialogTextPromptCallback, void *, UIElement *) {}
 
+// stand-in until its module lands
+void DialogBrowseFile2(MyPlugin *, const char *, const char *, const char *, uint32_t, DialogBrowseFileCallback, void *) {}
+
 void PlatformMenuShow2(MyPlugin *, UIElement *, MenuItem *items, size_t count, MenuCallback, void *, bool, bool) {
   for (size_t i = 0; i < count; i++) {
     free(items[i].ownedLabel);
