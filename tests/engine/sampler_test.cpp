@@ -135,6 +135,84 @@ TEST(Sampler, StereoZoneUsesBothChannels) {
   EXPECT_FLOAT_EQ(right[3], -3 * 0.6927035f);
 }
 
+// The sampler one sample at a time, as it was first written: the vector reads must give exactly this.
+void PlainSamplerRender(const SamplerSetup &setup, const SampleZone &zone, float *position, float *left,
+                        float *right, int n) {
+  auto read = [](const SampleChannel &ch, float p) {
+    int32_t i = (int32_t)p;
+    float t = p - (float)i;
+    float a = i < ch.length ? ch.data[i] : ch.data[0];
+    float b = i + 1 < ch.length ? ch.data[i + 1] : ch.data[0];
+    return a + (b - a) * t;
+  };
+  float p = *position;
+  int j = 0;
+  if (setup.playable && p >= 0.0f) {
+    for (; j < n; j++) {
+      if (p >= zone.loopEnd) p = 0.0f;
+      left[j] = setup.gainLeft * read(zone.channels[0], p);
+      right[j] = setup.gainRight * read(zone.channels[zone.stereo ? 1 : 0], p);
+      p += setup.increment;
+      if (p >= zone.loopEnd) {
+        if (setup.oneShot) {
+          p = -1.0f;
+          j++;
+          break;
+        }
+        p = zone.loopStart + fmodf(p - zone.loopStart, zone.loopEnd - zone.loopStart);
+      }
+    }
+  }
+  for (; j < n; j++) left[j] = right[j] = 0.0f;
+  *position = p;
+}
+
+TEST(Sampler, VectorReadsGiveWhatOneSampleAtATimeGivesBitForBit) {
+  struct Case {
+    const char *name;
+    float increment;
+    float start;
+    int loopStart, loopEnd;
+    bool oneShot, stereo;
+    int block;
+  } cases[] = {
+      {"slow, loop, odd blocks", 0.37f, 0, 10, 60, false, false, 7},
+      {"fast, loop, long blocks", 3.3f, 0, 10, 60, false, true, 37},
+      {"faster than the loop", 71.9f, 0, 10, 60, false, false, 32},
+      {"one-shot ends inside a block", 1.25f, 0, 10, 60, true, true, 32},
+      // 40 steps of 1.5 reach 60 at the last sample of the first 40, inside a call of 100.
+      {"one-shot ends at a block of 32 within a call", 1.5f, 12, 10, 60, true, false, 100},
+      {"start past the loop end", 0.9f, 70, 10, 60, false, false, 5},
+      {"one sample at a time", 0.61f, 3.5f, 0, 40, false, true, 1},
+  };
+  for (const Case &c : cases) {
+    std::vector<float> a, b;
+    for (int i = 0; i < c.loopEnd + 5; i++) {
+      a.push_back(std::sin(0.3f * i) * 0.9f);
+      b.push_back(std::cos(0.7f * i) * 0.5f);
+    }
+    SampleZone zone{};
+    zone.rate = kRate;
+    zone.loopStart = static_cast<float>(c.loopStart);
+    zone.loopEnd = static_cast<float>(c.loopEnd);
+    zone.stereo = c.stereo;
+    zone.channels[0] = SampleChannel{a.data(), 0, static_cast<int32_t>(a.size())};
+    zone.channels[1] = SampleChannel{b.data(), 0, static_cast<int32_t>(b.size())};
+    SamplerSetup setup{c.increment, 0.7f, 0.3f, c.oneShot, 1};
+    float position = c.start, plainPosition = c.start;
+    for (int call = 0; call < 12; call++) {
+      std::vector<float> left(c.block), right(c.block), plainLeft(c.block), plainRight(c.block);
+      SamplerRender(&setup, &zone, &position, left.data(), right.data(), c.block);
+      PlainSamplerRender(setup, zone, &plainPosition, plainLeft.data(), plainRight.data(), c.block);
+      ASSERT_EQ(std::memcmp(&position, &plainPosition, sizeof position), 0) << c.name << " call " << call;
+      for (int j = 0; j < c.block; j++) {
+        ASSERT_EQ(std::memcmp(&left[j], &plainLeft[j], 4), 0) << c.name << " call " << call << " sample " << j;
+        ASSERT_EQ(std::memcmp(&right[j], &plainRight[j], 4), 0) << c.name << " call " << call << " sample " << j;
+      }
+    }
+  }
+}
+
 TEST(Sampler, ChoosesTheFirstMatchingZone) {
   SampleZone zones[3] = {};
   SetRange(zones[0], -1200, 0, 0, 0.5f);
