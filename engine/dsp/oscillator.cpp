@@ -8,8 +8,12 @@
 
 namespace ENGINE_NS {
 
+float OscillatorBaseArgument(const float *params, float sampleRate) {
+  return 1046.5023f * params[P_MstOct] / sampleRate;
+}
+
 float OscillatorBaseLog2(const float *params, float sampleRate) {
-  return log2f(1046.5023f * params[P_MstOct] / sampleRate);
+  return log2f(OscillatorBaseArgument(params, sampleRate));
 }
 
 float OscillatorLog2Frequency(int oscillator, const float *params, float cents, float sampleRate) {
@@ -23,7 +27,11 @@ float OscillatorLog2FrequencyFromBase(int oscillator, const float *params, float
 }
 
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate) {
-  float log2Frequency = 6.0f * params[P_SmpCoar] + OscillatorBaseLog2(params, sampleRate) - 3.0f;
+  return SamplerLog2FrequencyFromBase(params, cents, OscillatorBaseLog2(params, sampleRate));
+}
+
+float SamplerLog2FrequencyFromBase(const float *params, float cents, float base) {
+  float log2Frequency = 6.0f * params[P_SmpCoar] + base - 3.0f;
   if (params[P_SmpKeyTk] > 0.5f) log2Frequency += cents / 1200.0f;
   return log2Frequency;
 }

@@ -52,11 +52,14 @@ float OscillatorLog2Frequency(int oscillator, const float *params, float cents, 
 
 // log2 of the frequency of key 60 in cycles per sample, with the Master Octave factor; the same for
 // every oscillator of a sub-block, which OscillatorLog2FrequencyFromBase takes instead of the rate.
+// OscillatorBaseLog2 is log2f of OscillatorBaseArgument, which a caller may keep with its result.
 float OscillatorBaseLog2(const float *params, float sampleRate);
+float OscillatorBaseArgument(const float *params, float sampleRate);
 float OscillatorLog2FrequencyFromBase(int oscillator, const float *params, float cents, float base);
 
 // The sampler's pitch likewise; it follows the key only when Sampler Key Track is on.
 float SamplerLog2Frequency(const float *params, float cents, float sampleRate);
+float SamplerLog2FrequencyFromBase(const float *params, float cents, float base);
 
 // Sets up oscillator 0, 1 or 2 from the render parameters and its frequency as log2 of cycles per sample.
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params);

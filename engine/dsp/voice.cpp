@@ -155,6 +155,15 @@ static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs
   return false;
 }
 
+// The pitch base of oscillators and sampler, its log2f kept from the sub-block before while its
+// argument is bit for bit the same.
+static float VoiceBaseLog2(SynthVoice *voice, const float *parameters, float sampleRate) {
+  float argument = OscillatorBaseArgument(parameters, sampleRate);
+  if (!StoredInputsMatch(&voice->baseLog2Argument, &voice->baseLog2Known, &argument, 1))
+    voice->baseLog2 = log2f(argument);
+  return voice->baseLog2;
+}
+
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                        const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
                        bool capture) {
@@ -163,14 +172,11 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
   job->pictures = capture ? instance->status->sourcePictures : nullptr;
 
-  float base = 0.0f;
-  bool baseKnown = false;
+  float base = VoiceBaseLog2(voice, parameters, sampleRate);
   job->oscillatorCount = 0;
   for (int o = 0; o < 3; o++) {
     // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
     if (parameters[P_Osc1Vol + o] == 0.0f) continue;
-    if (!baseKnown) base = OscillatorBaseLog2(parameters, sampleRate);
-    baseKnown = true;
     int index = job->oscillatorCount;
     OscillatorSetup *setup = &job->oscillators[index];
     float log2Frequency = OscillatorLog2FrequencyFromBase(o, parameters, cents, base);
@@ -200,7 +206,7 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
     const SampleZone *zone = hasZone ? &sample->zones[voice->zoneIndex] : nullptr;
     if (zone) state->playingZone = &sample->zones[voice->zoneIndex];
     uint64_t importRoot = StatusGet(instance->status->importMarker) == 1 ? StatusGet(instance->status->importRootKey) : 0;
-    float log2Frequency = SamplerLog2Frequency(parameters, cents, sampleRate);
+    float log2Frequency = SamplerLog2FrequencyFromBase(parameters, cents, base);
     SamplerSetup setup;
     SamplerSetupCompute(&setup, zone, log2Frequency, sampleRate, samplerVolume, parameters[P_SmpOneSh] > 0.5f,
                         importRoot);

@@ -326,7 +326,7 @@ TEST(Voice, ZoneWithoutALoopIsSilent) {
 
 
 TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
-  // A chord whose oscillator, pitch and filter settings change now and then between sub-blocks, and
+  // A chord whose oscillator, pitch, Master Octave and filter settings change now and then between sub-blocks, and
   // change back: rendered as usual, and again with every kept setup forgotten before each sub-block.
   std::vector<float> kept, fresh;
   for (bool forget : {false, true}) {
@@ -342,12 +342,14 @@ TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
       if (block % 11 == 5) synth.Set(P_Osc2Pan, block % 2 ? 0.2f : 0.8f);
       if (block % 13 == 0) synth.Set(P_FltCut, block % 2 ? 0.3f : 0.7f);
       if (block % 17 == 8) synth.Set(P_Osc1Coar, block % 2 ? 0.55f : 0.5f);
+      if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
       if (block == 60) synth.Midi(0x80, 55, 0);
       if (forget) {
         SynthVoiceState *state = synth.synth().renderState;
         for (uint64_t i = 0; state && i < state->voiceCount; i++) {
           for (uint8_t &known : state->voices[i].oscillatorSetupKnown) known = 0;
           state->voices[i].filterCoefficientsKnown = 0;
+          state->voices[i].baseLog2Known = 0;
         }
       }
       std::vector<float> part = synth.Render(32);
