@@ -4,12 +4,13 @@
 // menu is an immediate-mode body (editor/menu.h).
 //
 // Several of these are still small: most buttons behave as static areas, the hook paints neither
-// the main page's pictures nor the value tooltip, patch stepping and the patch database do nothing
+// the main page's pictures nor the value tooltip, patch stepping does nothing
 // yet, and only the popup rows without a builder exist (editor/stand_ins.cpp).
 #pragma once
 
 #include <cstdint>
 
+#include "instance/patch_database.h"  // PatchDatabaseRebuild, called by the frame and the bank jobs
 #include "instance/plugin.h"
 #include "ui/binding.h"
 #include "ui/element_handlers.h"
@@ -80,8 +81,13 @@ void EditorDestroy(EditorState *editor);
 
 // Loads the next (forward) or previous patch.
 void PatchStep(MyPlugin *ui, bool forward);
-// Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.
-void PatchDatabaseRebuild(MyPlugin *ui);
+
+// Opens the patch browser (popup -8) with a new list of every patch (editor/patch_browser.h).
+void PatchBrowserOpen(MyPlugin *ui);
+
+// Stores the user content folders the editor holds (creating them), then loads the sample and patch
+// databases from them; the first-setup and content folders pages call it.
+void UserFoldersSet(MenuContext context);
 
 // Menu bodies shown by the frame: the preview area's menu (the user value is the area) and the
 // background menu (the user value is the page name list, or null).

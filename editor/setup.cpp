@@ -5,6 +5,7 @@
 
 #include "editor/display.h"
 #include "editor/editor.h"
+#include "editor/patch_browser.h"
 #include "host/platform.h"
 #include "instance/editor_binding.h"
 #include "resources/pack_locations.h"
@@ -22,7 +23,7 @@ PageDescriptor kPopupRows[] = {
     {nullptr, 1, nullptr, nullptr},  // -5 user content folders and first setup
     {nullptr, 0, nullptr, nullptr},  // -6 blank overlay: MIDI learn and the busy page
     {nullptr, 1, nullptr, nullptr},  // -7 audio and MIDI settings
-    {nullptr, 1, nullptr, nullptr},  // -8 patch browser
+    {nullptr, 1, PatchBrowserPageBuild, PatchBrowserPageDraw},  // -8 patch browser
 };
 
 void BindEditorKinds() {

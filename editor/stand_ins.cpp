@@ -1,6 +1,6 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
-// the program working: most buttons and the info text are static areas, patch stepping and the patch
-// database do nothing, and the popup rows carry no builders or draw functions (editor/editor.h).
+// the program working: most buttons and the info text are static areas, patch stepping does nothing,
+// and the popup rows carry no builders or draw functions (editor/editor.h).
 #include "editor/editor.h"
 
 #define UI_STATIC_UNTIL_EDITOR(name) \
@@ -21,8 +21,6 @@ UI_STATIC_UNTIL_EDITOR(WidgetWebsiteLinkMessage)
 UI_STATIC_UNTIL_EDITOR(WidgetChatLinkMessage)
 
 void PatchStep(MyPlugin *, bool) {}
-
-void PatchDatabaseRebuild(MyPlugin *) {}
 
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},

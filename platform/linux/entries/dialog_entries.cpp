@@ -25,3 +25,6 @@ void PlatformMenuShow2(MyPlugin *, UIElement *, MenuItem *items, size_t count, M
     items[i].ownedLabel = nullptr;
   }
 }
+
+// stand-in until its module lands: folders and addresses are not opened yet.
+void PlatformOpenURL(const WideChar *) {}
