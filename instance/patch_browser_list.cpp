@@ -41,8 +41,30 @@ int CompareUnreversed(const PatchEntry *a, const PatchEntry *b) {
   return orderA < orderB ? 1 : orderA > orderB ? -1 : 0;
 }
 
+int CompareReferences(const void *a, const void *b) {
+  return PatchEntryCompareColumn(*(const PatchEntry *const *)a, *(const PatchEntry *const *)b);
+}
+
+// Sorts references to the entries rather than the 152-byte entries themselves, then puts the entries
+// in that order; without memory for that, the entries are sorted in place.
 void SortList(PatchBrowserState *browser) {
-  SortMerge(browser->list.items, browser->list.count, sizeof(PatchEntry), PatchEntryCompareColumn);
+  PatchEntryList *list = &browser->list;
+  if (list->count < 2) return;
+  const PatchEntry **order = (const PatchEntry **)malloc(list->count * sizeof(PatchEntry *));
+  PatchEntry *sorted = (PatchEntry *)malloc(list->count * sizeof(PatchEntry));
+  if (!order || !sorted) {
+    free(order);
+    free(sorted);
+    SortMerge(list->items, list->count, sizeof(PatchEntry), PatchEntryCompareColumn);
+    return;
+  }
+  for (uint64_t i = 0; i < list->count; i++) order[i] = &list->items[i];
+  SortMerge(order, list->count, sizeof(PatchEntry *), CompareReferences);
+  for (uint64_t i = 0; i < list->count; i++) sorted[i] = *order[i];
+  free(order);
+  free(list->items);
+  list->items = sorted;
+  list->capacity = list->count;
 }
 
 }  // namespace
