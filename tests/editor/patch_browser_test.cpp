@@ -331,3 +331,33 @@ TEST_F(PatchBrowserPage, ThePagePaintsItsRowsInTheClassicAndHighContrastSkins) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PatchBrowserPage, ChoosingTheUserFoldersLoadsTheDatabaseFromTheNewFolder) {
+  std::string other = files.home.File("Elsewhere");
+  mkdir(other.c_str(), 0775);
+  FILE *copy = fopen((other + "/Moved.synthpatch").c_str(), "wb");
+  PatchFileBuilder patch;
+  std::string bytes = patch.Bytes();
+  fwrite(bytes.data(), 1, bytes.size(), copy);
+  fclose(copy);
+  PatchBrowserOpen(ui);
+  free(editor->userFolders[1]);
+  editor->userFolders[1] = Wide(other).release();
+  UserFoldersSet(MenuContext{ui, nullptr, 0, editor, &ui->synth, nullptr});
+  WideChar *stored = SettingsGetString(kSettingUserPatches, 0);
+  EXPECT_EQ(Narrow(stored), other);
+  free(stored);
+  uint64_t user = 0;
+  for (uint64_t i = 0; i < Browser()->list.count; i++) {
+    if (Browser()->list.items[i].path) {
+      user++;
+      EXPECT_EQ(Narrow(Browser()->list.items[i].path), other + "/Moved.synthpatch");
+    }
+  }
+  EXPECT_EQ(user, 1u);
+  EXPECT_EQ(Browser()->list.count, FactoryPatchCount() + 1);
+}
+
+}  // namespace
