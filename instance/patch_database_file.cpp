@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/platform.h"
-#include "instance/patch_browser_list.h"
 #include "instance/patch_database.h"
 #include "runtime/file.h"
 #include "runtime/file_replace.h"
@@ -71,12 +70,6 @@ void AddStoredEntry(const uint8_t *header, const WideChar *folder, size_t folder
   patchDatabaseOrder++;
 }
 
-void ForgetLists() {
-  PatchDatabaseClear();
-  free(patchRatings.items);
-  patchRatings = {};
-}
-
 // Reads one of the two files into the lists; false, with the lists empty, when it cannot be read,
 // is too short, or (unless `truncatedToo`) ends inside a record.
 bool ReadAccepted(const WideChar *folder, const WideChar *name, bool truncatedToo, PatchDatabaseReadResult *result) {
@@ -89,7 +82,7 @@ bool ReadAccepted(const WideChar *folder, const WideChar *name, bool truncatedTo
   free(bytes);
   bool accepted = *result == PATCH_DATABASE_READ_COMPLETE || *result == PATCH_DATABASE_READ_UNKNOWN_VERSION ||
                   (truncatedToo && *result == PATCH_DATABASE_READ_TRUNCATED);
-  if (!accepted) ForgetLists();
+  if (!accepted) PatchDatabaseFree();
   return accepted;
 }
 
@@ -214,7 +207,7 @@ bool PatchDatabaseEncode(const WideChar *folder, ByteBuffer *bytes) {
 }
 
 void PatchDatabaseLoad() {
-  ForgetLists();
+  PatchDatabaseFree();
   writesRefused = refusalShown = false;
   WideChar *folder = SettingsGetString(kSettingUserPatches, 0);
   if (folder) {
