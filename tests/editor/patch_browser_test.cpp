@@ -358,6 +358,8 @@ TEST_F(PatchBrowserPage, ChoosingTheUserFoldersLoadsTheDatabaseFromTheNewFolder)
   }
   EXPECT_EQ(user, 1u);
   EXPECT_EQ(Browser()->list.count, FactoryPatchCount() + 1);
+  free(editor->userFolders[1]);
+  editor->userFolders[1] = nullptr;
 }
 
 }  // namespace
