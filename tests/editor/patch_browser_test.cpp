@@ -225,6 +225,11 @@ TEST_F(PatchBrowserPage, TheButtonsRescanAndHideDuplicatesAndPrefixes) {
   Press(W - 300, 15);
   EXPECT_EQ(Browser()->list.count, all + 1);
   EXPECT_GE(RowOf(files.Path("New/Fresh.synthpatch")), 0);
+  // A click that reaches no other element closes the page; its list stays.
+  Press(500, 30);
+  EXPECT_EQ(editor->popupId, EDITOR_POPUP_NONE);
+  ASSERT_TRUE(Browser());
+  EXPECT_EQ(Browser()->list.count, all + 1);
 }
 
 TEST_F(PatchBrowserPage, TheItemMenuRatesAndOpensTheFolderInEitherCallbackOrder) {
