@@ -31,16 +31,6 @@ void WriteLittle(uint8_t *bytes, uint64_t value, int count) {
   for (int i = 0; i < count; i++) bytes[i] = (uint8_t)(value >> (8 * i));
 }
 
-// `folder` followed by `name`, as a new string; null without memory.
-WideChar *FolderFile(const WideChar *folder, const WideChar *name) {
-  size_t folderLength = WideStringLength(folder), nameLength = WideStringLength(name);
-  WideChar *path = (WideChar *)malloc((folderLength + nameLength + 1) * sizeof(WideChar));
-  if (!path) return nullptr;
-  memcpy(path, folder, folderLength * sizeof(WideChar));
-  memcpy(path + folderLength, name, (nameLength + 1) * sizeof(WideChar));
-  return path;
-}
-
 // One user patch record, whose P + T + D bytes are known to follow the header.
 void AddStoredEntry(const uint8_t *header, const WideChar *folder, size_t folderLength) {
   uint64_t pathLength = ReadLittle(header + 12, 2);
@@ -73,7 +63,7 @@ void AddStoredEntry(const uint8_t *header, const WideChar *folder, size_t folder
 // Reads one of the two files into the lists; false, with the lists empty, when it cannot be read,
 // is too short, or (unless `truncatedToo`) ends inside a record.
 bool ReadAccepted(const WideChar *folder, const WideChar *name, bool truncatedToo, PatchDatabaseReadResult *result) {
-  WideChar *path = FolderFile(folder, name);
+  WideChar *path = WideStringConcat(folder, name);
   uint64_t size = 0;
   uint8_t *bytes = path ? FileReadAll(nullptr, path, kPatchDatabaseReadCap, nullptr, &size) : nullptr;
   free(path);
@@ -99,7 +89,7 @@ void SortRatings() {
 
 // Writes `bytes` as `folder` + `name`, showing what failed.
 void WriteFile(MyPlugin *ui, const WideChar *folder, const WideChar *name, const ByteBuffer *bytes) {
-  WideChar *path = FolderFile(folder, name);
+  WideChar *path = WideStringConcat(folder, name);
   FileReplacement replacement;
   if (!path || !FileReplaceBegin(&replacement, path)) {
     free(path);

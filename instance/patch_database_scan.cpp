@@ -39,17 +39,6 @@ bool VisitOnce(VisitedFolders *visited, const WideChar *folder) {
   return true;
 }
 
-// `folder`, "/" and `name` as a new string; null without memory.
-WideChar *JoinPath(const WideChar *folder, const WideChar *name) {
-  size_t folderLength = WideStringLength(folder), nameLength = WideStringLength(name);
-  WideChar *path = (WideChar *)malloc((folderLength + nameLength + 2) * sizeof(WideChar));
-  if (!path) return nullptr;
-  memcpy(path, folder, folderLength * sizeof(WideChar));
-  path[folderLength] = '/';
-  memcpy(path + folderLength + 1, name, (nameLength + 1) * sizeof(WideChar));
-  return path;
-}
-
 bool IsPatchFileName(const WideChar *name) {
   size_t length = WideStringLength(name);
   if (length < kPatchExtensionLength + 1) return false;
@@ -58,11 +47,13 @@ bool IsPatchFileName(const WideChar *name) {
 
 void Scan(const WideChar *folder, VisitedFolders *visited, int depth) {
   if (depth > kScanDepthLimit || !VisitOnce(visited, folder)) return;
-  size_t length = WideStringLength(folder);
-  WideChar *pattern = (WideChar *)malloc((length + 3) * sizeof(WideChar));
-  if (!pattern) return;
-  memcpy(pattern, folder, length * sizeof(WideChar));
-  pattern[length] = '/', pattern[length + 1] = '*', pattern[length + 2] = 0;
+  WideChar *pattern = WideStringConcat(folder, U"/*");
+  WideChar *prefix = WideStringConcat(folder, U"/");
+  if (!pattern || !prefix) {
+    free(pattern);
+    free(prefix);
+    return;
+  }
   DirectoryIterator iterator;
   DirectoryOpen(&iterator, pattern);
   free(pattern);
@@ -70,13 +61,14 @@ void Scan(const WideChar *folder, VisitedFolders *visited, int depth) {
   bool isFolder, isFile;
   while (DirectoryNext(&iterator, &name, &isFolder, &isFile)) {
     if (name[0] == '.' || (!isFolder && !(isFile && IsPatchFileName(name)))) continue;
-    WideChar *path = JoinPath(folder, name);
+    WideChar *path = WideStringConcat(prefix, name);
     if (!path) continue;
     if (isFolder) Scan(path, visited, depth + 1);
     else PatchDatabaseAddUserFile(path, iterator.entryDate);
     free(path);
   }
   DirectoryClose(&iterator);
+  free(prefix);
 }
 
 void CopyDate(WideChar *destination, const WideChar *date) {

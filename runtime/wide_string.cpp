@@ -36,6 +36,15 @@ WideChar *WideStringDuplicate(const WideChar *text, int64_t length) {
   return copy;
 }
 
+WideChar *WideStringConcat(const WideChar *a, const WideChar *b) {
+  size_t lengthA = WideStringLength(a), lengthB = WideStringLength(b);
+  WideChar *joined = static_cast<WideChar *>(malloc((lengthA + lengthB + 1) * sizeof(WideChar)));
+  if (!joined) return nullptr;
+  memcpy(joined, a, lengthA * sizeof(WideChar));
+  memcpy(joined + lengthA, b, (lengthB + 1) * sizeof(WideChar));
+  return joined;
+}
+
 bool WideStringEqual(const WideChar *a, const WideChar *b) {
   while (*a && *a == *b) a++, b++;
   return *a == *b;

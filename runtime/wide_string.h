@@ -27,6 +27,9 @@ char *WideStringToNarrow(const WideChar *text, int64_t length);
 // empty string. The caller frees the result; null only when memory runs out.
 WideChar *WideStringDuplicate(const WideChar *text, int64_t length);
 
+// A new string of `a` followed by `b`; the caller frees it. Null only when memory runs out.
+WideChar *WideStringConcat(const WideChar *a, const WideChar *b);
+
 // Whether the two texts hold the same cells.
 bool WideStringEqual(const WideChar *a, const WideChar *b);
 
