@@ -79,6 +79,28 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui);
 // Frees the element tree; the window is the platform's.
 void EditorDestroy(EditorState *editor);
 
+// Fills the editor's user content folders from the settings, with defaults below `baseFolder` (the
+// platform's home or documents folder) where a setting is missing; the first default used opens the
+// folders page. Nothing is stored or created: that waits for the user's confirmation (UserFoldersSet).
+// Called by the platform layer when it makes the editor's window.
+void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
+// Creates the folders the editor holds that the settings named (EditorInitialise's last step).
+void EditorCreateStoredUserFolders(EditorState *editor);
+// Creates both folders the editor holds, stores them under their settings and reloads the sample and
+// patch databases (the folders page's confirmation).
+void UserFoldersSet(MenuContext context);
+
+// The pages of the about and folders popups.
+void AboutPageDraw(MyPlugin *ui, float *liveParameters, EditorState *editor);
+void FirstSetupPageBuild(EditorState *editor);
+void FirstSetupPageDraw(MyPlugin *ui, float *liveParameters, EditorState *editor);
+// The folders page's buttons (their argument: 0 the sample library row, 1 the patch folder row) and
+// the folder chooser's completion (the context's user value is the row).
+void FirstSetupBrowsePressed(MenuContext context);
+void FirstSetupContinuePressed(MenuContext context);
+void FirstSetupConfirmPressed(MenuContext context);
+void FirstSetupFolderChosen(const WideChar *path, MenuContext context);
+
 // Loads the next (forward) or previous patch: over the factory patches in natural order of their
 // paths, or, for a user file, over the tree of the "UserPatches" folder (subfolders first, each with
 // its whole content, then the files; both ends wrap around). A patch that cannot be placed in its list
@@ -88,10 +110,6 @@ void PatchStep(MyPlugin *ui, bool forward);
 
 // Opens the patch browser (popup -8) with a new list of every patch (editor/patch_browser.h).
 void PatchBrowserOpen(MyPlugin *ui);
-
-// Stores the user content folders the editor holds (creating them), then loads the sample and patch
-// databases from them; the first-setup and content folders pages call it.
-void UserFoldersSet(MenuContext context);
 
 // Arms MIDI learn for stepping to the previous (MIDI_LEARN_PRIOR_PATCH) or next patch: the learned
 // controller is cleared before the action is set, and the blank popup opens.
@@ -137,13 +155,11 @@ WideChar *EditorChatAddress();
 // Of other modules of the editor and of the patch menu (stand-ins in editor/stand_ins.cpp until they land).
 // Tutorials: when the shown step waits for the popup just opened, go on to the next step.
 void TutorialAdvanceIfWaiting(EditorState *editor);
-// The patch menu's string pool: a joined path "folder without its '*'" + name + "/*", and freeing
-// every pooled string.
+// The patch menu's string pool, the items of one level appended to `list`, and its callback
+// (editor/patch_menu.h says more).
 WideChar *PatchMenuJoinPath(const WideChar *folder, const WideChar *name);
 void PatchMenuFreeStrings();
-// The items of one level of the patch menu, appended to `list`.
 void PatchMenuBuild(MenuItemList *list, MenuContext context, bool topLevel, void *data, bool separateMenu);
-// The patch menu's callback.
 void PatchMenuAction(const WideChar *title, MenuContext context);
 
 // Menu bodies shown by the frame: the preview area's menu (the user value is the area) and the
