@@ -1,14 +1,6 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
-// the program working: the help button is a static area and tutorials never wait (editor/editor.h).
+// the program working (editor/editor.h); none is left at the moment.
 #include "editor/editor.h"
-
-#define UI_STATIC_UNTIL_EDITOR(name) \
-  UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
-
-UI_STATIC_UNTIL_EDITOR(WidgetHelpButtonMessage)
-
-// stand-in until its module lands
-void TutorialAdvanceIfWaiting(EditorState *) {}
 
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},
