@@ -15,6 +15,8 @@ void AudioListOutputDevices() {}
 double AudioOutputOpen() { return 0; }
 void MIDIListSources() {}
 void MIDIInputOpen() {}
+const WideChar *SampleRateButtonLabel() { return LinuxSampleRateButtonLabel(); }
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) { LinuxSampleRateButtonPressed(ui, button); }
 
 namespace {
 
@@ -25,7 +27,7 @@ TEST(SampleRateMenu, ChoosingARowSetsTheRateStoresItsLabelAndReopensThePage) {
   standaloneHost.sampleRateChosen = 1;
   standaloneHost.devices = {};  // no output chosen: nothing to connect to
   TestPlatformAnswerMenu(3);
-  SampleRateButtonPressed(headless.ui, nullptr);
+  LinuxSampleRateButtonPressed(headless.ui, nullptr);
   auto shown = TestPlatformCallsOf("PlatformMenuShow2");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0][0], "44.1 kHz; 48 kHz [checked]; 88.2 kHz; 96 kHz");
