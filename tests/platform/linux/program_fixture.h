@@ -83,11 +83,12 @@ inline bool ReadPam(const std::string &path, Picture *picture) {
   return true;
 }
 
-// Runs a program with extra environment entries; its standard output, and its exit status in `status`.
-inline std::string RunProgram(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
-                              int *status) {
+// Starts a program with extra environment entries, its standard output on a pipe whose reading end
+// goes to `output`, standard input and error on /dev/null; the child's id, or -1.
+inline pid_t StartProgram(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+                          int *output) {
   int ends[2];
-  if (pipe(ends) != 0) return "";
+  if (pipe(ends) != 0) return -1;
   pid_t child = fork();
   if (child == 0) {
     dup2(ends[1], 1);
@@ -104,11 +105,23 @@ inline std::string RunProgram(const std::vector<std::string> &arguments, const s
     _exit(127);
   }
   close(ends[1]);
+  *output = ends[0];
+  if (child < 0) close(ends[0]);
+  return child;
+}
+
+// Runs a program to its end; its standard output, and its exit status in `status`.
+inline std::string RunProgram(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+                              int *status) {
+  int fd;
+  pid_t child = StartProgram(arguments, environment, &fd);
+  *status = -1;
+  if (child < 0) return "";
   std::string output;
   char chunk[4096];
   ssize_t got;
-  while ((got = read(ends[0], chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(got));
-  close(ends[0]);
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(got));
+  close(fd);
   waitpid(child, status, 0);
   return output;
 }
@@ -121,23 +134,9 @@ struct MonitorRecorder {
   std::string pending;
 
   bool Start(const std::string &sink) {
-    int ends[2];
-    if (pipe(ends) != 0) return false;
-    child = fork();
-    if (child == 0) {
-      dup2(ends[1], 1);
-      close(ends[0]);
-      close(ends[1]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 2);
-      std::string device = "--device=" + sink + ".monitor";
-      execlp("parec", "parec", "--latency-msec=20", device.c_str(), "--format=float32le", "--rate=48000",
-             "--channels=1", "--raw", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(ends[1]);
-    fd = ends[0];
+    child = StartProgram({"parec", "--latency-msec=20", "--device=" + sink + ".monitor", "--format=float32le",
+                          "--rate=48000", "--channels=1", "--raw"},
+                         {}, &fd);
     return child > 0;
   }
   // Reads what has come within `seconds`.
