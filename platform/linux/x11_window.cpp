@@ -3,8 +3,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +24,12 @@ constexpr long kEventMask = 0x6AE07F;  // keys, buttons, crossing, motion, keyma
 constexpr unsigned kCursorShapes[] = {68, 34, 58, 14};
 
 PlatformWindow *Of(void *user) { return static_cast<PlatformWindow *>(user); }
+
+double MonotonicMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 void SetFixedSize(PlatformWindow *window) {
   XSizeHints *hints = XAllocSizeHints();
@@ -304,21 +312,30 @@ void X11TimerTick(MyPlugin *ui) {
   if (XPending(window->display)) X11ProcessPendingEvents(ui);
 }
 
-void X11MessageLoop(MyPlugin *ui) {
+void X11LoopPass(MyPlugin *ui, double *nextTick) {
   PlatformWindow *window = *EditorPlatformData(ui);
-  for (;;) {
-    // Events Xlib has already read never show on the descriptor.
-    if (XPending(window->display)) X11ProcessPendingEvents(ui);
-    pollfd watched = {ConnectionNumber(window->display), POLLIN, 0};
-    int timeout = static_cast<int>(UIGetRefreshInterval() * 1000);
-    int ready = poll(&watched, 1, timeout > 0 ? timeout : 1);
-    if (ready == 0) {
-      X11TimerTick(ui);
-    } else if (ready > 0 && (watched.revents & (POLLHUP | POLLERR))) {
-      fprintf(stderr, "Tamsine: the connection to the X server was lost.\n");
-      exit(1);
-    } else if (ready > 0) {
-      X11ProcessPendingEvents(ui);
-    }
+  // Events Xlib has already read never show on the descriptor.
+  if (XPending(window->display)) X11ProcessPendingEvents(ui);
+  double interval = UIGetRefreshInterval() * 1000;
+  if (!(interval >= 1)) interval = 1;
+  double now = MonotonicMilliseconds();
+  if (*nextTick <= 0) *nextTick = now + interval;
+  pollfd watched = {ConnectionNumber(window->display), POLLIN, 0};
+  int ready = poll(&watched, 1, now < *nextTick ? static_cast<int>(std::ceil(*nextTick - now)) : 0);
+  if (ready > 0 && (watched.revents & (POLLHUP | POLLERR))) {
+    fprintf(stderr, "Tamsine: the connection to the X server was lost.\n");
+    exit(1);
   }
+  if (ready > 0) X11ProcessPendingEvents(ui);
+  // Input that never lets the poll time out holds the tick back by at most one interval.
+  now = MonotonicMilliseconds();
+  if (now >= *nextTick) {
+    X11TimerTick(ui);
+    *nextTick = now + interval;
+  }
+}
+
+void X11MessageLoop(MyPlugin *ui) {
+  double nextTick = 0;
+  for (;;) X11LoopPass(ui, &nextTick);
 }

@@ -50,5 +50,10 @@ int X11WindowMaximumScale(MyPlugin *ui);
 void X11ProcessPendingEvents(MyPlugin *ui);
 // The refresh timer: the editor's tick, the image put when it painted, then pending events.
 void X11TimerTick(MyPlugin *ui);
+// One pass of the program's loop: events already read, then a poll of the X connection until input or
+// the next tick at `nextTick` (monotonic milliseconds; 0 before the first pass), the events, and the
+// timer tick when its time has come, so that it runs at least once per refresh interval however much
+// input arrives.
+void X11LoopPass(MyPlugin *ui, double *nextTick);
 // The program's loop; never returns (the window manager's close request exits with status 0).
 [[noreturn]] void X11MessageLoop(MyPlugin *ui);
