@@ -78,6 +78,11 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui);
 // Frees the element tree; the window is the platform's.
 void EditorDestroy(EditorState *editor);
 
+// Fills the editor's user content folders from the settings, with defaults below `baseFolder` (the
+// platform's: the documents folder on Linux); the first default used opens the first-setup page. Called
+// by the platform layer when it has made the editor's window.
+void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
+
 // Loads the next (forward) or previous patch.
 void PatchStep(MyPlugin *ui, bool forward);
 // Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.

@@ -24,6 +24,8 @@ void PatchStep(MyPlugin *, bool) {}
 
 void PatchDatabaseRebuild(MyPlugin *) {}
 
+void EditorInitialiseUserFolders(MyPlugin *, const WideChar *) {}  // stand-in until its module lands
+
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},
     {"slider", WidgetDialMessage},

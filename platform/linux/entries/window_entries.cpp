@@ -2,13 +2,18 @@
 // and host (host/standalone_host.h).
 #include <cstdlib>
 
+#include "editor/editor.h"
 #include "host/platform.h"
 #include "host/standalone_host.h"
+#include "platform/linux/user_folder_base.h"
 #include "platform/linux/x11_window.h"
 
 void PlatformGraphicsInitialiseInstance(MyPlugin *ui) {
   // Without a display there is nothing the program can show; the reason is already on standard error.
   if (!X11WindowOpen(ui, nullptr, &standaloneHost.mutex)) exit(1);
+  WideChar *base = LinuxUserFolderBase();
+  EditorInitialiseUserFolders(ui, base ? base : U".");
+  free(base);
 }
 
 void PlatformGraphicsDestroyInstance(MyPlugin *ui) { X11WindowClose(ui); }
