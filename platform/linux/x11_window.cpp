@@ -70,6 +70,8 @@ void Next(void *user, XEvent *event) { XNextEvent(Of(user)->display, event); }
 bool Other(void *user, const XEvent *event) {
   PlatformWindow *window = Of(user);
   if (event->type == Expose && event->xexpose.window == window->window) {
+    // The last of a run of exposures repaints the whole window; the earlier ones are covered by it.
+    if (event->xexpose.count != 0) return false;
     EditorPaintIfDirty(window->ui);
     X11WindowPut(window);
   } else if (event->type == ClientMessage && event->xclient.window == window->window &&

@@ -18,7 +18,11 @@ void PlatformGraphicsInitialiseInstance(MyPlugin *ui) {
 
 void PlatformGraphicsDestroyInstance(MyPlugin *ui) { X11WindowClose(ui); }
 void PlatformGraphicsSetInstanceVisible(MyPlugin *ui, bool visible) { X11WindowSetVisible(ui, visible); }
-void ScaleAndSkinChanged(MyPlugin *ui) { X11WindowResize(ui); }
+// Before the window exists the editor is only marked: the window is made at the new size.
+void ScaleAndSkinChanged(MyPlugin *ui) {
+  ui->editor.dirty = 1;
+  X11WindowResize(ui);
+}
 
 // The loop reads the new interval on its next pass.
 void RefreshChanged(MyPlugin *ui) { X11WindowRepaint(ui); }

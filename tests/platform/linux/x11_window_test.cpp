@@ -134,6 +134,23 @@ TEST_F(X11WindowTest, TheLargestScaleFitsTheScreen) {
   EXPECT_EQ(X11WindowMaximumScale(headless.ui), std::max(expected, 100));
 }
 
+// A run of exposures paints once, at its last (count 0).
+TEST_F(X11WindowTest, ARunOfExposuresPaintsAtItsLast) {
+  for (int count : {2, 1, 0}) {
+    headless.ui->editor.dirty = 1;
+    XEvent event = {};
+    event.xexpose.type = Expose;
+    event.xexpose.window = window->window;
+    event.xexpose.width = 10;
+    event.xexpose.height = 10;
+    event.xexpose.count = count;
+    ASSERT_NE(XSendEvent(window->display, window->window, False, ExposureMask, &event), 0);
+    XSync(window->display, False);
+    X11ProcessPendingEvents(headless.ui);
+    EXPECT_EQ(headless.ui->editor.dirty, count ? 1 : 0) << "after an exposure with count " << count;
+  }
+}
+
 // Input that never lets the loop's poll time out (an event every 2 ms from another connection) still
 // lets the refresh tick run: it takes the patch-step request that MIDI input leaves for it.
 TEST_F(X11WindowTest, TheTimerTicksWhileInputKeepsComing) {
