@@ -115,7 +115,9 @@ TEST_F(StandaloneProgramTest, AKeyOfTheComputerKeyboardPlaysANoteUntilTheFocusGo
   ASSERT_NE(soundFrom, SIZE_MAX) << "nothing reached the sink within 15 s of the key";
   ASSERT_GE(monitor.samples.size(), soundFrom + kSkip + kWindow) << "the note stopped within a third of a second";
   const float *note = monitor.samples.data() + soundFrom + kSkip;
-  EXPECT_NEAR(PitchOf(note, kWindow, 48000), 261.63, 261.63 * 0.01);
+  double pitch = PitchOf(note, kWindow, 48000);
+  RecordProperty("pitch", std::to_string(pitch));
+  EXPECT_NEAR(pitch, 261.63, 261.63 * 0.01);
   EXPECT_GT(Rms(note, kWindow), 0.02);
 
   // The focus goes elsewhere with the key still down (to no window: the key's events, repeats too, go
