@@ -34,6 +34,7 @@ TEST(SampleRateMenu, ChoosingARowSetsTheRateStoresItsLabelAndReopensThePage) {
   EXPECT_EQ(shown[0][3], "1");  // the pointer reset
   EXPECT_EQ(standaloneHost.sampleRateChosen, 3);
   EXPECT_EQ(standaloneHost.devices.sampleRate, 96000u);
+  EXPECT_EQ(std::u32string(LinuxSampleRateButtonLabel()), U"96 kHz");  // what the page's button shows
   WideChar *stored = SettingsGetString(kSettingStandaloneHostSampleRate, 0);
   EXPECT_EQ(std::u32string(stored ? stored : U""), U"96 kHz");
   free(stored);
