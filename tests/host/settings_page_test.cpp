@@ -42,7 +42,7 @@ struct Program {
       UIElement *element = list->items[i];
       std::string item;
       if (element->handler == WidgetTextButtonMessage) {
-        item = "[" + Narrow(static_cast<UITextButton *>(element->data)->label) + "]";
+        item.append("[").append(Narrow(static_cast<UITextButton *>(element->data)->label)).append("]");
       } else if (element->handler == WidgetTextLabelMessage) {
         item = Narrow(static_cast<UITextLabel *>(element->data)->text);
       }

@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "host/platform.h"
 #include "host/standalone_host.h"
+#include "platform/linux/scale_menu.h"
 #include "platform/linux/user_folder_base.h"
 #include "platform/linux/x11_window.h"
 
@@ -37,6 +38,10 @@ void PlatformMoveMouseRelative(MyPlugin *ui, int dx, int dy) {
 }
 
 int PlatformCalculateMaximumScale(MyPlugin *ui) { return X11WindowMaximumScale(ui); }
+
+void PlatformSettingsMenuItems(MenuContext *context) {
+  ScaleMenuItems(context, PlatformCalculateMaximumScale(context->ui));
+}
 
 void StandaloneHostInitialise(MyPlugin *ui) { X11WindowSetVisible(ui, true); }
 void StandaloneHostMessageLoop(MyPlugin *ui) { X11MessageLoop(ui); }
