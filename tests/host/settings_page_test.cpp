@@ -51,7 +51,25 @@ struct Program {
     return text;
   }
 
-  // Clicks the middle of the page's button labelled `label` (at the scale of the canvas).
+  // Clicks the middle of an element (at the scale of the canvas).
+  void ClickOn(const UIElement *element) {
+    int32_t x = (element->x + element->width / 2) * uiState.scale / 100;
+    int32_t y = (element->y + element->height / 2) * uiState.scale / 100;
+    EditorMouseMoved(ui(), x, y, 0, 0, false, false);
+    EditorMouseButton(ui(), x, y, 1, true, false, false);
+    EditorMouseButton(ui(), x, y, 1, false, false, false);
+  }
+
+  // The first element of `list` or below it with `handler`.
+  static UIElement *Find(UIElementList *list, UIMessageHandler handler) {
+    for (uint64_t i = 0; list && i < list->count; i++) {
+      if (list->items[i]->handler == handler) return list->items[i];
+      if (UIElement *found = Find(list->items[i]->children, handler)) return found;
+    }
+    return nullptr;
+  }
+
+  // Clicks the middle of the page's button labelled `label`.
   bool Click(const std::string &label) {
     UIElementList *list = editor()->popupList;
     for (uint64_t i = 0; list && i < list->count; i++) {
@@ -60,11 +78,7 @@ struct Program {
           Narrow(static_cast<UITextButton *>(element->data)->label) != label) {
         continue;
       }
-      int32_t x = (element->x + element->width / 2) * uiState.scale / 100;
-      int32_t y = (element->y + element->height / 2) * uiState.scale / 100;
-      EditorMouseMoved(ui(), x, y, 0, 0, false, false);
-      EditorMouseButton(ui(), x, y, 1, true, false, false);
-      EditorMouseButton(ui(), x, y, 1, false, false, false);
+      ClickOn(element);
       return true;
     }
     return false;
@@ -102,6 +116,22 @@ TEST(AudioSettingsPage, ShowsTheChosenDevicesSizeRateAndTempo) {
             "Audio and MIDI Settings / Audio output device: / [USB Out] / MIDI input device: / [Keys] / "
             "Audio buffer size: / [512 samples] / Audio sample rate: / [Native (fastest)] / Tempo (BPM): / "
             "[97.50] / [Refresh devices] / [OK]; stored 97.50");
+}
+
+TEST(AudioSettingsPage, OpensFromTheSettingsMenu) {
+  std::string report = RunInChild("", [] {
+    fakeDevices.outputs = {"Built-in"};
+    fakeDevices.midiInputs = {"Keys"};
+    Program program;
+    program.Start();
+    UIElement *settings = Program::Find(program.editor()->mainList, WidgetSettingsButtonMessage);
+    if (!settings) return std::string("no settings button");
+    TestPlatformAnswerMenu(0);
+    program.ClickOn(settings);
+    std::string page = program.Page();
+    return std::to_string(program.editor()->popupId) + ": " + page.substr(0, page.find(" / MIDI"));
+  });
+  EXPECT_EQ(report, "-7: Audio and MIDI Settings / Audio output device: / [Built-in]");
 }
 
 TEST(AudioSettingsPage, WithoutDevicesShowsNoneAndTheWarningsOnceHoweverOftenBuilt) {
