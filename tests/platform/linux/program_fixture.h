@@ -326,7 +326,9 @@ class ProgramTest : public ::testing::Test {
   // standard output (the located elements, the parameters) in `output`.
   Picture Reference(int scale, const std::string &events, std::string *output = nullptr, bool params = false) {
     std::string eventFile = home + "/events.txt";
-    std::ofstream(eventFile) << events;
+    // First the engine runs a while and the tick sees the patch's sample loaded, as in the program,
+    // whose output plays from the start.
+    std::ofstream(eventFile) << "render 400\ntick 1\n" << events;
     std::string out = home + "/reference.pam";
     std::vector<std::string> arguments = {TAMSINE_DEV, "paint", "--out", out, "--scale", std::to_string(scale),
                                           "--events", eventFile};

@@ -41,9 +41,12 @@ TEST_F(StandaloneProgramTest, AClickOnAToggleAndADragOnADialChangeTheParameterAn
   Picture shown;
   ASSERT_TRUE(WaitForPicture(before, 15, &shown)) << shown.DifferingPixels(before) << " pixels differ at the start";
   std::istringstream lines(located);
-  std::string toggleLine, dialLine;
-  std::getline(lines, toggleLine);
-  std::getline(lines, dialLine);
+  std::vector<std::string> elements;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("element:", 0) == 0) elements.push_back(line);
+  }
+  ASSERT_EQ(elements.size(), 2u) << located;
+  const std::string &toggleLine = elements[0], &dialLine = elements[1];
   int toggleX, toggleY, dialX, dialY;
   ASSERT_TRUE(ElementMiddle(toggleLine, &toggleX, &toggleY)) << located;
   ASSERT_TRUE(ElementMiddle(dialLine, &dialX, &dialY)) << located;
