@@ -1,5 +1,6 @@
-// The standalone host's four device operations on macOS, over the host's own device values and one
+// The standalone host's device operations on macOS, over the host's own device values and one
 // program-wide output and MIDI input.
+#include "host/settings_page.h"
 #include "platform/macos/audio_output.h"
 #include "platform/macos/midi_input.h"
 
@@ -24,3 +25,7 @@ double AudioOutputOpen() {
 void MIDIListSources() { CoreMIDIListSources(StandaloneHostDevices()); }
 
 void MIDIInputOpen() { CoreMIDIInputOpen(&midiInput, StandaloneHostDevices()); }
+
+// The system chooses the rate: the page offers only that.
+const WideChar *SampleRateButtonLabel() { return kNativeSampleRateLabel; }
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) { NativeSampleRateButtonPressed(ui, button); }
