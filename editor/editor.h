@@ -8,6 +8,7 @@
 // yet, and only the popup rows without a builder exist (editor/stand_ins.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "instance/plugin.h"
@@ -82,6 +83,14 @@ void EditorDestroy(EditorState *editor);
 void PatchStep(MyPlugin *ui, bool forward);
 // Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.
 void PatchDatabaseRebuild(MyPlugin *ui);
+
+// The items of one folder of the patch menu (`data`: a factory category, the recent patches or a
+// folder path), for a platform that fills the menu's folders when they open; the caller frees the
+// array, not the labels.
+MenuItem *PatchMenuUpdate(MenuContext *context, bool topLevel, void *data, bool separateMenu, size_t *count);
+// Chooses the editor's user content folders, with defaults under the platform's base folder (the home
+// folder on macOS, the documents folder on Linux); the platform calls it when it makes the window.
+void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
 
 // Menu bodies shown by the frame: the preview area's menu (the user value is the area) and the
 // background menu (the user value is the page name list, or null).

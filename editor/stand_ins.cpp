@@ -24,6 +24,15 @@ void PatchStep(MyPlugin *, bool) {}
 
 void PatchDatabaseRebuild(MyPlugin *) {}
 
+// stand-in until its module lands
+MenuItem *PatchMenuUpdate(MenuContext *, bool, void *, bool, size_t *count) {
+  *count = 0;
+  return nullptr;
+}
+
+// stand-in until its module lands
+void EditorInitialiseUserFolders(MyPlugin *, const WideChar *) {}
+
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},
     {"slider", WidgetDialMessage},

@@ -163,6 +163,8 @@ PackFile pack;
 
 void ResPackLoad() {
   if (pack.base) return;
+  // The first instance loads the pack before the application runs its loop and its pools.
+  NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
   NSString *path = [[NSBundle bundleForClass:[tamsine_MainView class]] pathForResource:@"respack" ofType:@"dat"];
   char error[1024];
   if (!PackFileMap(path ? [path fileSystemRepresentation] : nullptr, &packFileLayout, &pack, error, sizeof error)) {
@@ -170,6 +172,7 @@ void ResPackLoad() {
     DialogShowError(nullptr, error);
     exit(1);
   }
+  [pool release];
 }
 
 void ResPackUnload() { PackFileUnmap(&pack); }

@@ -20,12 +20,14 @@
 #include "platform/macos/cocoa/gnustep_compat.h"
 #include "platform/macos/cocoa/main_view.h"
 #include "runtime/file.h"
+#include "ui/palette.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 320, kHeight = 200;
-// Canvas colours, 0xAABBGGRR: bytes R, G, B, A in memory.
-constexpr uint32_t kRed = 0xff0000ff, kBlue = 0xffff0000, kGreen = 0xff00ff00;
+// Canvas colours, written 0xAABBGGRR and painted in the canvas order of the core built here.
+const uint32_t kRed = UIColourFromABGR(0xff0000ff), kBlue = UIColourFromABGR(0xffff0000),
+               kGreen = UIColourFromABGR(0xff00ff00);
 constexpr int kParameter[4] = {40, 40, 40, 40};  // the element a click should reach: x, y, width, height
 
 MyPlugin *const ui = reinterpret_cast<MyPlugin *>(0x5a5a);
