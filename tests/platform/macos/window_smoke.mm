@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -19,7 +21,9 @@
 
 #include "platform/macos/cocoa/gnustep_compat.h"
 #include "platform/macos/cocoa/main_view.h"
+#include "instance/plugin.h"
 #include "runtime/file.h"
+#include "runtime/settings.h"
 #include "ui/palette.h"
 
 namespace {
@@ -30,7 +34,8 @@ const uint32_t kRed = UIColourFromABGR(0xff0000ff), kBlue = UIColourFromABGR(0xf
                kGreen = UIColourFromABGR(0xff00ff00);
 constexpr int kParameter[4] = {40, 40, 40, 40};  // the element a click should reach: x, y, width, height
 
-MyPlugin *const ui = reinterpret_cast<MyPlugin *>(0x5a5a);
+// A zeroed instance record: the editor is a fake, but the dialogs read the current patch's name.
+MyPlugin *ui;
 PlatformWindow *slot;
 uint32_t *canvas;
 uint32_t canvasWidth, canvasHeight;
@@ -175,6 +180,27 @@ void Saved(MyPlugin *, void *user, int file, const WideChar *path) {
                   (file >= 0 ? " open" : " refused"));
   free(name);
   if (file >= 0) FileClose(file);
+}
+
+std::vector<std::string> opened, folders;
+std::string userFolder;
+
+// What the open panel's callback gets: the path, the user value and what the handle reads and writes.
+void Opened(MyPlugin *, void *user, int file, const WideChar *path) {
+  char *name = WideStringToNarrow(path, -1);
+  char bytes[16] = {};
+  ssize_t got = file >= 0 ? read(file, bytes, sizeof bytes - 1) : -1;
+  bool writes = file >= 0 && write(file, "x", 1) == 1;
+  opened.push_back(std::string(name) + " " + std::to_string(reinterpret_cast<uintptr_t>(user)) + " read \"" +
+                   std::string(bytes, got > 0 ? size_t(got) : 0) + "\"" + (writes ? " and wrote" : ""));
+  free(name);
+  if (file >= 0) FileClose(file);
+}
+
+void FolderChosen(const WideChar *path, MenuContext context) {
+  char *name = WideStringToNarrow(path, -1);
+  folders.push_back(std::string(name) + " " + std::to_string(reinterpret_cast<uintptr_t>(context.user)));
+  free(name);
 }
 
 void Prompted(const char *text, MenuContext context) {
@@ -455,10 +481,78 @@ NSMenu *ShownMenu() {
         "a file chosen in the save panel is created for the callback");
   unlink(savePath.c_str());
   rmdir(savePath.substr(0, savePath.rfind('/')).c_str());
+  [self later:@selector(saveInUserPatches) with:nil after:0.1];
+}
+
+// Panels for the user patches start in their folder; saving proposes the current patch's name.
+- (void)saveInUserPatches {
+  char folder[] = "/tmp/tamsine-smoke-patches.XXXXXX";
+  userFolder = mkdtemp(folder);
+  std::ofstream(userFolder + "/Bright.synthpatch") << "bright";
+  mkdir((userFolder + "/Sub").c_str(), 0700);
+  WideChar *wide = WideStringFromBytes(userFolder.c_str(), -1);
+  SettingsSetString(U"UserPatches", wide);
+  free(wide);
+  [self later:@selector(cancelTheUserSave) with:nil after:0.5];
+  DialogBrowseFile2(ui, ".synthpatch", nullptr, "Patch files", kDialogBrowseInUserPatches, Saved,
+                    reinterpret_cast<void *>(7));
+  [self later:@selector(openInUserPatches) with:nil after:0.8];
+}
+
+- (void)cancelTheUserSave {
+  NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
+  NSForm *form = FindOfClass<NSForm>([panel contentView], nullptr, nil);
+  Check([[panel directory] isEqualToString:[NSString stringWithUTF8String:userFolder.c_str()]],
+        "a save panel for the user patches starts in their folder");
+  Check(form && [[[form cellAtIndex:0] stringValue] isEqualToString:@"Warm Pad"],
+        "it proposes the current patch's name");
+  [panel cancel:nil];
+}
+
+// The panel's browser set to `name` in the user patch folder, then its OK action.
+- (void)chooseInPanel:(NSString *)name {
+  NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
+  Check([[panel directory] isEqualToString:[NSString stringWithUTF8String:userFolder.c_str()]],
+        "the open panel starts in the user patch folder");
+  NSBrowser *browser = FindOfClass<NSBrowser>([panel contentView], nullptr, nil);
+  NSString *path = [[NSString stringWithUTF8String:userFolder.c_str()] stringByAppendingPathComponent:name];
+  Check(browser && [browser setPath:path], "the panel shows " + std::string([name UTF8String]));
+  [panel ok:nil];
+}
+
+- (void)openInUserPatches {
+  Check(saved.size() == 1, "a cancelled panel calls nothing");
+  [self later:@selector(chooseInPanel:) with:@"Bright.synthpatch" after:0.5];
+  DialogBrowseFile2(ui, ".synthpatch", ".sfz", "Patch files", kDialogBrowseOpen | kDialogBrowseInUserPatches, Opened,
+                    reinterpret_cast<void *>(8));
+  [self later:@selector(chooseAFolder) with:nil after:0.8];
+}
+
+- (void)chooseAFolder {
+  Check(opened == std::vector<std::string>{userFolder + "/Bright.synthpatch 8 read \"bright\""},
+        "a file chosen in the open panel reaches the callback open for reading only");
+  [self later:@selector(chooseFolderInPanel) with:nil after:0.5];
+  DialogBrowseFolder(ui, FolderChosen, reinterpret_cast<void *>(9));
+  [self later:@selector(checkTheFolder) with:nil after:0.8];
+}
+
+- (void)chooseFolderInPanel {
+  NSOpenPanel *panel = (NSOpenPanel *)[NSApp modalWindow];
+  NSBrowser *browser = FindOfClass<NSBrowser>([panel contentView], nullptr, nil);
+  NSString *path = [[NSString stringWithUTF8String:userFolder.c_str()] stringByAppendingPathComponent:@"Sub"];
+  Check(browser && [browser setPath:path] && ![panel canChooseFiles] && [panel canChooseDirectories],
+        "the folder panel chooses folders only");
+  [panel ok:nil];
+}
+
+- (void)checkTheFolder {
+  Check(folders == std::vector<std::string>{userFolder + "/Sub 9"}, "a folder chosen reaches the callback");
+  std::filesystem::remove_all(userFolder);
   [self later:@selector(closeWindow) with:nil after:0.1];
 }
 
 - (void)closeWindow {
+  std::filesystem::remove_all(getenv("HOME"));
   if (failures) exit(1);
   [self later:@selector(closingDidNotEnd) with:nil after:3];
   [[static_cast<NSView *>(PlatformGetEditorHandle(ui)) window] performClose:nil];
@@ -473,6 +567,12 @@ NSMenu *ShownMenu() {
 
 int main() {
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Settings of its own, in a home folder that goes with the test.
+  char home[] = "/tmp/tamsine-smoke-home.XXXXXX";
+  setenv("HOME", mkdtemp(home), 1);
+  mkdir((std::string(home) + "/.config").c_str(), 0700);
+  ui = static_cast<MyPlugin *>(calloc(1, sizeof(MyPlugin)));
+  strcpy(ui->patch.name, "Warm Pad");
   NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
   Display *display = XOpenDisplay(nullptr);
   if (!display) {
