@@ -5,7 +5,7 @@
 #include "editor/editor.h"
 #include "editor/frame.h"
 #include "host/devices.h"
-#include "platform/macos/cocoa_editor.h"
+#include "platform/macos/cocoa_window.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_state.h"
 
@@ -13,12 +13,8 @@ namespace {
 
 // The layer's drop list is wide paths; the editor takes the same list as byte strings.
 void FileDrop(MyPlugin *ui, int x, int y, const WideChar *paths) {
-  size_t cells = 0;
-  while (paths[cells] || paths[cells + 1]) cells++;
-  char *bytes = static_cast<char *>(malloc(cells + 2));
-  if (!bytes) return;
-  for (size_t i = 0; i < cells + 2; i++) bytes[i] = static_cast<char>(paths[i]);
-  EditorFileDrop(ui, x, y, bytes);
+  char *bytes = CocoaDropListBytes(paths);
+  if (bytes) EditorFileDrop(ui, x, y, bytes);
   free(bytes);
 }
 

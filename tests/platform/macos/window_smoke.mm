@@ -43,6 +43,7 @@ int ticks, tickAtLook, failures;
 std::vector<std::string> presses, pressedAt;
 int folderFills;
 std::vector<bool> lockedAtRelease;
+std::vector<std::string> drags;
 MenuItem folderItems[2];
 
 void Check(bool ok, const std::string &what) {
@@ -97,6 +98,22 @@ void InstallEditor() {
     MenuItem *items = static_cast<MenuItem *>(malloc(sizeof folderItems));
     memcpy(items, folderItems, sizeof folderItems);
     return items;
+  };
+  cocoaEditor.dragOver = [](MyPlugin *, int x, int y) {
+    bool inside = x >= kParameter[0] && x < kParameter[0] + kParameter[2] && y >= kParameter[1] &&
+                  y < kParameter[1] + kParameter[3];
+    drags.push_back(x == -1 && y == -1 ? "entered" : x == -1 && y == -2 ? "left"
+                                                    : "over " + std::to_string(x) + "," + std::to_string(y));
+    return inside;
+  };
+  cocoaEditor.fileDrop = [](MyPlugin *, int x, int y, const WideChar *paths) {
+    std::string drop = "drop " + std::to_string(x) + "," + std::to_string(y);
+    for (const WideChar *path = paths; *path; path += WideStringLength(path) + 1) {
+      char *name = WideStringToNarrow(path, -1);
+      drop += std::string(" ") + name;
+      free(name);
+    }
+    drags.push_back(drop);
   };
   cocoaEditor.elementRect = [](MyPlugin *, UIElement *, int *x, int *y, int *width, int *height) {
     *x = kParameter[0];
@@ -236,6 +253,30 @@ void PatchChosen(const WideChar *title, MenuContext context) {
 
 
 }  // namespace
+
+// What AppKit hands a view's drop methods: where the drag is (window coordinates) and its pasteboard
+// with the dragged files' names. (A drag from another program through the X server is not made here.)
+@interface FakeDrag : NSObject {
+ @public
+  NSPoint location;
+  NSArray *names;
+}
+@end
+
+@implementation FakeDrag
+- (NSPoint)draggingLocation {
+  return location;
+}
+- (id)draggingPasteboard {
+  return self;
+}
+- (id)propertyListForType:(NSString *)type {
+  return [type isEqualToString:NSFilenamesPboardType] ? names : nil;
+}
+- (NSDragOperation)draggingSourceOperationMask {
+  return NSDragOperationCopy;
+}
+@end
 
 // Answers what is open now: the modal alert's button of that title by a click on the screen where it
 // is shown, or the open menu's item of that index.
@@ -548,6 +589,36 @@ NSMenu *ShownMenu() {
 - (void)checkTheFolder {
   Check(folders == std::vector<std::string>{userFolder + "/Sub 9"}, "a folder chosen reaches the callback");
   std::filesystem::remove_all(userFolder);
+  [self later:@selector(dropFiles) with:nil after:0.1];
+}
+
+// Files dragged over the view and dropped on the parameter: the editor is told where the drag is at
+// each step, takes only the first file, and hears that the drag has left.
+- (void)dropFiles {
+  tamsine_MainView *view = static_cast<tamsine_MainView *>(PlatformGetEditorHandle(ui));
+  FakeDrag *drag = [[FakeDrag alloc] init];
+  drag->names = [NSArray arrayWithObjects:@"/samples/first.wav", @"/samples/second.wav", @"/samples/third.wav", nil];
+  // Window point (x, h - y) is view pixel (x, y) (GNUstep's positions are a row higher, as its events).
+  drag->location = NSMakePoint(60, kHeight - 60);
+  bool takes = [view draggingEntered:(id<NSDraggingInfo>)drag] == NSDragOperationCopy;
+  drag->location = NSMakePoint(10, kHeight - 10);
+  bool refused = [view draggingUpdated:(id<NSDraggingInfo>)drag] == NSDragOperationNone;
+  drag->location = NSMakePoint(61, kHeight - 62);
+  bool dropped = [view prepareForDragOperation:(id<NSDraggingInfo>)drag] &&
+                 [view performDragOperation:(id<NSDraggingInfo>)drag];
+  Check(takes && refused && dropped, "the parameter takes the drag, the background does not");
+  std::string seen;
+  for (const std::string &step : drags) seen += step + "; ";
+  Check(drags == std::vector<std::string>{"entered", "over 60,60", "over 10,10", "over 61,62", "drop 61,62 /samples/first.wav",
+                                           "left"},
+        "the editor follows the drag and gets the first file only (" + seen + ")");
+  drags.clear();
+  drag->names = [NSArray array];
+  [view draggingEntered:(id<NSDraggingInfo>)drag];
+  Check(![view performDragOperation:(id<NSDraggingInfo>)drag], "a drop without file names is refused");
+  [view draggingExited:(id<NSDraggingInfo>)drag];
+  Check(drags == std::vector<std::string>{"entered", "over 61,62", "left"}, "a drag that leaves drops nothing");
+  [drag release];
   [self later:@selector(closeWindow) with:nil after:0.1];
 }
 
