@@ -97,21 +97,25 @@ class MacProgramTest : public ::testing::Test {
   }
 
   // Starts the program from its bundle and waits (up to 20 s) for its window of the given size.
-  void Start(int scale) {
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      setenv("HOME", home.c_str(), 1);
-      std::string factor = std::to_string(scale);
-      execl(TAMSINE_PROGRAM, TAMSINE_PROGRAM, "-GSScaleFactor", factor.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
+  void Start(int scale, const std::string &program = TAMSINE_PROGRAM) {
+    Launch(scale, program);
     int status = 0;
     for (int i = 0; i < 200 && !window; i++) {
       ASSERT_FALSE(WaitForExit(1, &status)) << "the program ended before showing its window, status " << status;
       window = FindWindowOfSize(display, 1104 * scale, 696 * scale);
     }
     ASSERT_NE(window, 0u) << "no window of " << 1104 * scale << "x" << 696 * scale << " within 20 s";
+  }
+
+  void Launch(int scale, const std::string &program) {
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("HOME", home.c_str(), 1);
+      std::string factor = std::to_string(scale);
+      execl(program.c_str(), program.c_str(), "-GSScaleFactor", factor.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
   }
 
   bool WaitForExit(int tenths, int *status) {
@@ -222,5 +226,52 @@ TEST_P(MacProgramScaleTest, ShowsTheEditorAndTakesAClickAtItsBackingScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackingScale, MacProgramScaleTest, ::testing::Values(1, 2));
+
+// A bundle whose pack file is cut short: the program says why in an alert instead of reading past the
+// file's end, shows no editor, and ends with status 1 once the alert is answered.
+TEST_F(MacProgramTest, ABundleWithAShortPackSaysSoAndEnds) {
+  namespace fs = std::filesystem;
+  fs::path built = fs::path(TAMSINE_PROGRAM).parent_path(), bundle = fs::path(home) / "Tamsine.app";
+  fs::create_directories(bundle / "Resources");
+  fs::copy_file(built / "Tamsine", bundle / "Tamsine");
+  fs::copy_file(built / "Resources" / "Info-gnustep.plist", bundle / "Resources" / "Info-gnustep.plist");
+  std::ifstream pack(built / "Resources" / "respack.dat", std::ios::binary);
+  std::string start(4096, '\0');
+  pack.read(start.data(), static_cast<std::streamsize>(start.size()));
+  std::ofstream(bundle / "Resources" / "respack.dat", std::ios::binary) << start;
+
+  ASSERT_NO_FATAL_FAILURE(Launch(1, (bundle / "Tamsine").string()));
+  // The alert is the one window larger than GNUstep's icon.
+  Window alert = 0;
+  int status = 0;
+  for (int i = 0; i < 200 && !alert; i++) {
+    ASSERT_FALSE(WaitForExit(1, &status)) << "the program ended without saying why, status " << status;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, root, &root, &parent, &children, &count);
+    for (unsigned c = 0; c < count; c++) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[c], &attributes) && attributes.map_state == IsViewable &&
+          attributes.width > 128) {
+        alert = children[c];
+      }
+    }
+    if (children) XFree(children);
+  }
+  ASSERT_NE(alert, 0u) << "no alert within 20 s";
+  EXPECT_EQ(FindWindowOfSize(display, 1104, 696), 0u) << "the editor was shown over a pack it cannot read";
+  usleep(300000);
+  // Its one button, "OK", is at its lower right; the alert's first click (on its text) takes the
+  // release that GNUstep drops without a window manager.
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, alert, &attributes));
+  window = alert;
+  Click(attributes.width / 2, 20);
+  usleep(300000);
+  Click(attributes.width - 45, attributes.height - 21);
+  ASSERT_TRUE(WaitForExit(100, &status)) << "the program did not end within 10 s of the alert's answer";
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
 
 }  // namespace
