@@ -23,6 +23,17 @@ NSPoint TamsineLocationInView(NSView *view, NSPoint locationInWindow) {
   return point;
 }
 
+NSPoint TamsineEventDelta(NSEvent *event) {
+#ifdef GNUSTEP
+  NSWindow *window = [event window];
+  CGFloat scale = window ? [window userSpaceScaleFactor] : 1;
+  if (!(scale > 0)) scale = 1;
+  return NSMakePoint([event deltaX] / scale, -[event deltaY] / scale);
+#else
+  return NSMakePoint([event deltaX], [event deltaY]);
+#endif
+}
+
 #ifdef GNUSTEP
 
 CGFloat TamsineBackingScaleFactor(NSScreen *screen) { return [screen userSpaceScaleFactor]; }

@@ -164,7 +164,8 @@ tamsine_MainView *CocoaViewOf(MyPlugin *ui) {
 
 - (void)mouseMoved:(NSEvent *)event {
   [self updateScaleFactor];
-  CocoaWindowMouseMoved(plugin, PixelOf(self, event), [event deltaX], [event deltaY], [event modifierFlags]);
+  NSPoint delta = TamsineEventDelta(event);
+  CocoaWindowMouseMoved(plugin, PixelOf(self, event), delta.x, delta.y, [event modifierFlags]);
   [self setNeedsDisplay:YES];
 }
 

@@ -154,6 +154,23 @@ class MacProgramTest : public ::testing::Test {
     return ReadPam(out);
   }
 
+  void MoveTo(int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window ignored;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &ignored);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
+    XSync(display, False);
+  }
+  void Press(int x, int y) {
+    MoveTo(x, y);
+    XTestFakeButtonEvent(display, 1, True, 60);
+    XSync(display, False);
+  }
+  void Release() {
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+  }
+
   // As a hand would, at a window pixel: move there, press, release a moment later.
   void Click(int x, int y) {
     int rootX = 0, rootY = 0;
@@ -201,6 +218,8 @@ class MacProgramTest : public ::testing::Test {
 
 // The "Mono" switch of the voice panel, in window pixels at 100 %, and a spot of the background.
 constexpr int kMono[2] = {85, 637}, kBackground[2] = {560, 20};
+// Oscillator 1's pitch dial.
+constexpr int kDial[2] = {111, 148};
 
 class MacProgramScaleTest : public MacProgramTest, public ::testing::WithParamInterface<int> {};
 
@@ -222,6 +241,24 @@ TEST_P(MacProgramScaleTest, ShowsTheEditorAndTakesAClickAtItsBackingScale) {
   }
   EXPECT_EQ(DifferenceAfterWaiting(Painted(100 * scale, events), "clicked.ppm"), 0u)
       << "the click did not change the editor as it changes the headless one";
+
+  // A dial dragged upwards by 40 points: the press locks the pointer, and each motion turns the dial
+  // by its distance in points (not pixels, so that it counts while the pointer is held). The headless
+  // editor's locked drag takes each move from the press position, so it gets four moves of 10 there.
+  int x = kDial[0] * scale, y = kDial[1] * scale;
+  Press(x, y);
+  events += "move " + std::to_string(x) + " " + std::to_string(y) + "\npress " + std::to_string(x) + " " +
+            std::to_string(y) + " left\n";
+  for (int step = 1; step <= 4; step++) {
+    usleep(50000);
+    MoveTo(x, y - step * 10 * scale);
+    events += "move " + std::to_string(x) + " " + std::to_string(y - 10) + "\n";
+  }
+  usleep(100000);
+  Release();
+  events += "release " + std::to_string(x) + " " + std::to_string(y - 40 * scale) + " left\n";
+  EXPECT_EQ(DifferenceAfterWaiting(Painted(100 * scale, events), "dragged.ppm"), 0u)
+      << "the drag did not turn the dial as it turns the headless one";
   CloseAndExpectExit();
 }
 
