@@ -293,7 +293,24 @@ void PatchChosen(const WideChar *title, MenuContext context) {
 
 @implementation Smoke
 
+// True when `action` must wait because what it answers is not open yet (a loaded machine may bring
+// a panel or menu up late): it runs again a moment later; after 10 s of waiting it is a failure.
+- (BOOL)retry:(SEL)action with:(id)argument unless:(bool)ready {
+  static int retries;
+  if (ready) {
+    retries = 0;
+    return NO;
+  }
+  if (++retries > 100) {
+    printf("FAILED: nothing open to answer for %s\n", sel_getName(action));
+    exit(1);
+  }
+  [self later:action with:argument after:0.1];
+  return YES;
+}
+
 - (void)pressButton:(NSString *)title {
+  if ([self retry:_cmd with:title unless:[NSApp modalWindow] != nil]) return;
   NSButton *button = FindOfClass<NSButton>([[NSApp modalWindow] contentView], Titled, title);
   if (button) {
     [self clickView:button];
@@ -325,14 +342,14 @@ NSMenu *ShownMenu() {
     }) : nil;
     if (items && [[[(id)items menu] title] length] == 0) return [(id)items menu];
   }
-  printf("FAILED: no menu shown\n");
-  exit(1);
+  return nil;
 }
 
 // GNUstep places a pop-up partly off an X screen that has no window manager, so the item is chosen
 // through the menu itself rather than by a click on the screen.
 - (void)chooseMenuItem:(NSNumber *)index {
   NSMenu *menu = ShownMenu();
+  if ([self retry:_cmd with:index unless:menu != nil]) return;
   [menu performActionForItemAtIndex:[index intValue]];
   [menu close];
 }
@@ -449,6 +466,7 @@ NSMenu *ShownMenu() {
 
 - (void)chooseInFolder {
   NSMenu *menu = ShownMenu();
+  if ([self retry:_cmd with:nil unless:menu != nil]) return;
   NSMenu *folder = [[menu itemAtIndex:1] submenu];
   // Brought up to date twice by the toolkit, as a pointer moving in and out of it would.
   for (int i = 0; i < 2; i++) [folder update];
@@ -479,6 +497,7 @@ NSMenu *ShownMenu() {
 }
 
 - (void)typeAndConfirm {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
   NSTextField *field = FindOfClass<NSTextField>([[NSApp modalWindow] contentView], Shows, @"Bank 1");
   Check(field != nil, "the prompt shows its initial text");
   if (const char *shot = getenv("TAMSINE_SMOKE_PROMPT_SCREENSHOT")) {
@@ -507,6 +526,7 @@ NSMenu *ShownMenu() {
 
 // The name typed into the panel's name field, then its OK action (the button only wakes up on typing).
 - (void)nameAndSave {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
   NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
   NSString *path = [NSString stringWithUTF8String:savePath.c_str()];
   NSForm *form = FindOfClass<NSForm>([panel contentView], nullptr, nil);
@@ -541,6 +561,7 @@ NSMenu *ShownMenu() {
 }
 
 - (void)cancelTheUserSave {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
   NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
   NSForm *form = FindOfClass<NSForm>([panel contentView], nullptr, nil);
   Check([[panel directory] isEqualToString:[NSString stringWithUTF8String:userFolder.c_str()]],
@@ -552,6 +573,7 @@ NSMenu *ShownMenu() {
 
 // The panel's browser set to `name` in the user patch folder, then its OK action.
 - (void)chooseInPanel:(NSString *)name {
+  if ([self retry:_cmd with:name unless:[NSApp modalWindow] != nil]) return;
   NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
   Check([[panel directory] isEqualToString:[NSString stringWithUTF8String:userFolder.c_str()]],
         "the open panel starts in the user patch folder");
@@ -578,6 +600,7 @@ NSMenu *ShownMenu() {
 }
 
 - (void)chooseFolderInPanel {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
   NSOpenPanel *panel = (NSOpenPanel *)[NSApp modalWindow];
   NSBrowser *browser = FindOfClass<NSBrowser>([panel contentView], nullptr, nil);
   NSString *path = [[NSString stringWithUTF8String:userFolder.c_str()] stringByAppendingPathComponent:@"Sub"];
