@@ -1,5 +1,6 @@
 // The copy button of a unit (oscillator, modulation envelope, LFO), its menu and the copy actions,
 // which write the other unit's live values into this one (editor/pickers.h).
+#include <cstdio>
 #include <cstdlib>
 
 #include "editor/pickers.h"
@@ -123,6 +124,11 @@ UI_HANDLER(WidgetCopyButtonMessage) {
       break;
     case UI_MSG_PRESSED_RECTANGLE:
       if (data && !uiState.highContrast) static_cast<UIPressedRectangle *>(data)->cornerRadius = 3;
+      break;
+    case UI_MSG_TOOLTIP:
+      if (UITooltipQuery *query = static_cast<UITooltipQuery *>(data); query && query->buffer && query->size) {
+        snprintf(query->buffer, query->size, "Copy");
+      }
       break;
     default:
       break;

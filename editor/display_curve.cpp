@@ -119,16 +119,46 @@ void DisplayDrawCurve(EditorState *editor, int32_t x, int32_t y, int32_t w, int3
   if (uiState.highContrast) {
     for (int64_t i = 0; i < columns; i++) origin[centre * stride + i] = 0xFF808080;
   } else {
+    // Each column's bands: the top one down to its upper row, the bottom one from its lower row, the
+    // curve's between them (an empty range where a band is absent).
+    int32_t topEnd[kMaximumColumns], lowStart[kMaximumColumns], strongStart[kMaximumColumns], strongEnd[kMaximumColumns];
+    for (int64_t i = 0; i < columns; i++) {
+      int64_t line = lines[i];
+      int64_t upper = line < zero ? line : zero, lower = line > zero ? line : zero;
+      topEnd[i] = (int32_t)(half > 0 && line >= py ? upper : py - 1);
+      lowStart[i] = (int32_t)(zero != bottom && lower <= bottom ? lower : bottom + 1);
+      bool strong = line != zero && half > 0;
+      strongStart[i] = (int32_t)(strong ? upper : bottom + 1);
+      strongEnd[i] = (int32_t)(strong ? lower : py - 1);
+    }
+    // Over the background just filled every pixel of a row starts alike, so each row's outcome for
+    // every set of bands is worked out once; over other pixels each band is blended where it lies.
+    uint32_t under = uiState.palette[PAL_PREVIEW_BACKGROUND_NORMAL];
+    bool uniform = background && (under >> 24) == 255;
     // Row by row: in each pixel the top, bottom and curve bands in this order.
     for (int64_t k = py; k < last; k++) {
       uint32_t *row = origin + k * stride;
       int16_t top = topAlpha[k - py], low = bottomAlpha[k - py], strong = curveAlpha[k - py];
+      int32_t r = (int32_t)k;
+      if (uniform) {
+        uint32_t outcome[8];
+        for (uint32_t bands = 0; bands < 8; bands++) {
+          outcome[bands] = under;
+          if (bands & 1) Blend(&outcome[bands], c, top);
+          if (bands & 2) Blend(&outcome[bands], c, low);
+          if (bands & 4) Blend(&outcome[bands], c, strong);
+        }
+        for (int64_t i = 0; i < columns; i++) {
+          uint32_t bands = (uint32_t)(r <= topEnd[i]) | (uint32_t)(r >= lowStart[i]) << 1 |
+                           (uint32_t)(r >= strongStart[i] && r <= strongEnd[i]) << 2;
+          row[i] = outcome[bands];
+        }
+        continue;
+      }
       for (int64_t i = 0; i < columns; i++) {
-        int64_t line = lines[i];
-        int64_t upper = line < zero ? line : zero, lower = line > zero ? line : zero;
-        if (half > 0 && line >= py && k <= upper) Blend(row + i, c, top);
-        if (zero != bottom && lower <= bottom && k >= lower) Blend(row + i, c, low);
-        if (line != zero && half > 0 && k >= upper && k <= lower) Blend(row + i, c, strong);
+        if (r <= topEnd[i]) Blend(row + i, c, top);
+        if (r >= lowStart[i]) Blend(row + i, c, low);
+        if (r >= strongStart[i] && r <= strongEnd[i]) Blend(row + i, c, strong);
       }
     }
   }

@@ -3,9 +3,7 @@
 // EditorBindUI fills in; the platform layers talk to it through the frame (editor/frame.h), and every
 // menu is an immediate-mode body (editor/menu.h).
 //
-// Several of these are still small: most buttons behave as static areas, the hook paints neither
-// the main page's pictures nor the value tooltip, patch stepping and the patch database do nothing
-// yet, and only the popup rows without a builder exist (editor/stand_ins.cpp).
+// The functions of modules still to come have small stand-ins in editor/stand_ins.cpp.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +13,8 @@
 #include "ui/binding.h"
 #include "ui/element_handlers.h"
 #include "ui/menu_item.h"
+
+struct MenuItemList;
 
 // The editor's kinds.
 UI_HANDLER(WidgetDialMessage);
@@ -79,14 +79,73 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui);
 // Frees the element tree; the window is the platform's.
 void EditorDestroy(EditorState *editor);
 
-// Loads the next (forward) or previous patch.
+// Loads the next (forward) or previous patch: over the factory patches in natural order of their
+// paths, or, for a user file, over the tree of the "UserPatches" folder (subfolders first, each with
+// its whole content, then the files; both ends wrap around). A patch that cannot be placed in its list
+// (a deleted file, a file outside the folder, no "UserPatches") gives the first factory patch. A
+// failed load shows its errors and leaves the name and the source as they were.
 void PatchStep(MyPlugin *ui, bool forward);
 // Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.
 void PatchDatabaseRebuild(MyPlugin *ui);
 
-// The items of one folder of the patch menu (`data`: a factory category, the recent patches or a
-// folder path), for a platform that fills the menu's folders when they open; the caller frees the
-// array, not the labels.
+// Arms MIDI learn for stepping to the previous (MIDI_LEARN_PRIOR_PATCH) or next patch: the learned
+// controller is cleared before the action is set, and the blank popup opens.
+void MIDILearnStart(MyPlugin *ui, uint8_t action);
+// The MIDI-learn menu of the patch buttons (right release), shown under `element`.
+void PatchStepShowMIDILearnMenu(MyPlugin *ui, UIElement *element);
+void MIDILearnPatchMenuItems(MenuContext context);
+void MIDILearnPatchMenuCallback(MenuContext context);
+
+// The patch menu under `element`; nothing without the "UserPatches" setting.
+void PatchMenuShow(MyPlugin *ui, UIElement *element);
+// The patch menu's commands that the editor carries out: 1 the save dialog, 5 the initial patch (the
+// current one goes to the recent list first), 14 the patch browser. False for any other tag.
+bool PatchMenuCommand(MyPlugin *ui, int32_t tag);
+
+// The small menus of the header and the settings button (bodies and their callbacks, editor/menu.h).
+void PolyphonyMenuItems(MenuContext context);
+void PolyphonyMenuCallback(MenuContext context);
+void PitchBendRangeMenuItems(MenuContext context);
+void PitchBendRangeMenuCallback(MenuContext context);
+void SettingsMenuItems(MenuContext context);
+void SettingsMenuCallback(MenuContext context);
+// Flags of the settings menu.
+constexpr uint32_t SETTINGS_MENU_FOLDERS = 1;    // "Change user content folders"
+constexpr uint32_t SETTINGS_MENU_INIT = 4;       // the three init patch items
+constexpr uint32_t SETTINGS_MENU_CONTRAST = 8;   // "High contrast"
+// Shows the settings menu under `element`; `skinNames` (ended by null, or null for none) are the skin
+// items, numbered from 1.
+void WidgetShowSettingsMenu(MyPlugin *ui, UIElement *element, uint32_t flags, const WideChar *const *skinNames);
+// The completions of the settings menu's dialogs.
+void CustomSkinFolderChosen(const WideChar *path, MenuContext context);
+void CustomInitPatchChosen(MyPlugin *ui, void *user, int file, const WideChar *path);
+
+// The element whose rectangle clips the text that labels draw, or none.
+void EditorSetTextClipElement(EditorState *editor, UIElement *element);
+void EditorClearTextClipElement(EditorState *editor);
+
+// What the links and "Visit website" open: the settings "WebsiteAddress" and "ChatAddress", or our
+// own defaults when they are absent; an empty setting opens nothing. The caller frees the text.
+WideChar *EditorWebsiteAddress();
+WideChar *EditorChatAddress();
+
+// Of other modules of the editor and of the patch menu (stand-ins in editor/stand_ins.cpp until they land).
+// Tutorials: when the shown step waits for the popup just opened, go on to the next step.
+void TutorialAdvanceIfWaiting(EditorState *editor);
+// Opens the patch browser popup with a fresh list.
+void PatchBrowserOpen(MyPlugin *ui);
+// The patch menu's string pool: a joined path "folder without its '*'" + name + "/*", and freeing
+// every pooled string.
+WideChar *PatchMenuJoinPath(const WideChar *folder, const WideChar *name);
+void PatchMenuFreeStrings();
+// The items of one level of the patch menu, appended to `list`.
+void PatchMenuBuild(MenuItemList *list, MenuContext context, bool topLevel, void *data, bool separateMenu);
+// The patch menu's callback.
+void PatchMenuAction(const WideChar *title, MenuContext context);
+
+// The items of one level of the patch menu as PatchMenuBuild makes them (`data`: a factory category,
+// the recent patches or a folder path), for a platform that fills the menu's folders when they open;
+// the caller frees the array, not the labels.
 MenuItem *PatchMenuUpdate(MenuContext *context, bool topLevel, void *data, bool separateMenu, size_t *count);
 // Chooses the editor's user content folders, with defaults under the platform's base folder (the home
 // folder on macOS, the documents folder on Linux); the platform calls it when it makes the window.

@@ -29,11 +29,8 @@ void BackgroundMenuItems(MenuContext context) {
     PaletteLoad();
     editor->dirty = 1;
   }
-  if (MenuAddItem(&context, U"Panic", 0)) {
-    pthread_mutex_lock(&parameterMutex);
-    context.synth->pendingReset = 1;
-    pthread_mutex_unlock(&parameterMutex);
-  }
+  // The engine's reset alone would let the sounding voices go on: the panic also ends every note.
+  if (MenuAddItem(&context, U"Panic", 0)) PluginRequestPanic(context.synth);
 }
 
 void VisualiserMenuCallback(MenuContext context) { EditorMenuRun(context, VisualiserMenuItems); }

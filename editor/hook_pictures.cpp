@@ -30,6 +30,26 @@ int32_t ShelfFrequency(const float *live, int32_t parameter) {
   return (int32_t)(powf(537.5f, FiniteOrZero(live[parameter])) * 40.0f);
 }
 
+// The tooltip's fill, in pixels as the painters round them, except under a picture whose opaque
+// background covers it afterwards: blending there would be undone at once, and it is most of the
+// tooltip's cost.
+void FillAround(Bitmap *canvas, UIRectangle box, UIRectangle picture, uint32_t colour) {
+  int32_t x = UIScaled(box.left), y = UIScaled(box.top);
+  int32_t right = x + UIScaled(box.right - box.left), bottom = y + UIScaled(box.bottom - box.top);
+  bool covered = picture.right > picture.left && (uiState.palette[PAL_PREVIEW_BACKGROUND_NORMAL] >> 24) == 255;
+  if (!covered) {
+    UIDrawBlock(canvas, x, y, right - x, bottom - y, colour);
+    return;
+  }
+  int32_t holeLeft = UIScaled(picture.left), holeTop = UIScaled(picture.top);
+  int32_t holeRight = holeLeft + UIScaled(picture.right - picture.left);
+  int32_t holeBottom = holeTop + UIScaled(picture.bottom - picture.top);
+  UIDrawBlock(canvas, x, y, right - x, holeTop - y, colour);
+  UIDrawBlock(canvas, x, holeBottom, right - x, bottom - holeBottom, colour);
+  UIDrawBlock(canvas, x, holeTop, holeLeft - x, holeBottom - holeTop, colour);
+  UIDrawBlock(canvas, holeRight, holeTop, right - holeRight, holeBottom - holeTop, colour);
+}
+
 }  // namespace
 
 void TooltipValueText(SynthInstance *synth, int32_t parameter, char *text, size_t size) {
@@ -72,7 +92,11 @@ void EditorPaintValueTooltip(EditorState *editor, MyPlugin *ui, int32_t paramete
   Bitmap *canvas = &editor->canvas;
   UIRectangle box = TooltipBox(synth, parameter, element);
   int32_t left = box.left, top = box.top, width = box.right - box.left, height = box.bottom - box.top;
-  UIDrawBlockScaled(canvas, left, top, width, height, uiState.palette[PAL_DRAG_OVERLAY_FILL]);
+  const float *curve = synth->status ? synth->status->displayCurve : nullptr;
+  UIRectangle picture = {};
+  if (curve && IsEqualiser(parameter)) picture = {left + 20, left + width - 20, top + 25, top + height - 15};
+  else if (curve && IsAmpEnvelope(parameter)) picture = {left + width / 2 - 38, left + width / 2 + 38, top + 25, top + height - 15};
+  FillAround(canvas, box, picture, uiState.palette[PAL_DRAG_OVERLAY_FILL]);
   UIDrawBorderScaled(canvas, left, top, width, height, uiState.palette[PAL_DRAG_OVERLAY_BORDER], 1);
   char text[kTextCapacity];
   TooltipValueText(synth, parameter, text, sizeof text);
@@ -87,7 +111,6 @@ void EditorPaintValueTooltip(EditorState *editor, MyPlugin *ui, int32_t paramete
     UIDrawStringWide(canvas, description, left + 10, top + 18, width - 20, height, uiState.palette[PAL_TXT_DRAG_OVERLAY_SECONDARY],
                      UI_ALIGN_WRAPPED, 0, clipping);
   }
-  const float *curve = synth->status ? synth->status->displayCurve : nullptr;
   if (!curve) return;
   if (IsEqualiser(parameter)) {
     SynthDispatchDisplayCurve(synth, kEqualiserCurve);

@@ -93,8 +93,12 @@ const Picker kModSource{modulationSourceNames, MODULATION_SOURCE_NAME_COUNT, tru
 }  // namespace
 
 void WidgetPaintLabelledBox(EditorState *editor, UIElement *element, const char *label) {
+  WidgetPaintFilledBox(editor, element, label, 0xFF000000);
+}
+
+void WidgetPaintFilledBox(EditorState *editor, UIElement *element, const char *label, uint32_t fillColour) {
   UIBoxStyle style = {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, UI_PAINT_SOLID, UI_PAINT_SOLID};
-  uint32_t fill = UIColourFromABGR(0xFF000000), border = UIColourFromABGR(kGreen);
+  uint32_t fill = UIColourFromABGR(fillColour), border = UIColourFromABGR(kGreen);
   UIDrawBoxScaled(&editor->canvas, {element->x, element->x + element->width, element->y, element->y + element->height},
                   &style, &fill, &border, nullptr, nullptr);
   UIDrawString(&editor->canvas, label, element->x, element->y, element->width, element->height,

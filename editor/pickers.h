@@ -25,6 +25,8 @@ MenuItem &MenuAppendGrouped(MenuItem *items, size_t *used, const WideChar *name,
 void ParameterEnumSelected(MenuContext context);
 // The high-contrast box with a 1-unit green border on black and the label centred in it.
 void WidgetPaintLabelledBox(EditorState *editor, UIElement *element, const char *label);
+// The same box with another fill (0xAABBGGRR).
+void WidgetPaintFilledBox(EditorState *editor, UIElement *element, const char *label, uint32_t fillColour);
 
 // The copy menu: one item per text, tagged by its index; a leading '-' puts a separator before it and
 // every '&' is dropped; items whose index is one of the four are checked.

@@ -1,5 +1,6 @@
 // The editor's place in the toolkit's binding, its set-up and tear-down, and the popup switch
 // (editor/editor.h).
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -93,4 +94,17 @@ void EditorShowPopup(EditorState *editor, int32_t popupId) {
   editor->popupId = popupId;
   UIRebuildPage(editor);
   editor->hovered = nullptr;
+  TutorialAdvanceIfWaiting(editor);
 }
+
+void MIDILearnStart(MyPlugin *ui, uint8_t action) {
+  // The MIDI input must never see the new action with a controller learned for the old one.
+  ui->learnedController.store(0);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  ui->midiLearnAction.store(action);
+  EditorShowPopup(&ui->editor, EDITOR_POPUP_BLANK);
+}
+
+void EditorSetTextClipElement(EditorState *editor, UIElement *element) { editor->textClip = element; }
+
+void EditorClearTextClipElement(EditorState *editor) { editor->textClip = nullptr; }

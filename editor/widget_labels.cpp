@@ -98,6 +98,9 @@ UI_HANDLER(WidgetPolyphonyMessage) {
                    uiState.palette[PAL_TXT_DEFAULT], UI_ALIGN_CENTRE, 0, WidgetTextClip(editor, &clip));
       break;
     }
+    case UI_MSG_ACTIVATE:
+      if (ui) EditorMenuShow(ui, element, PolyphonyMenuItems, PolyphonyMenuCallback, nullptr);
+      break;
     case UI_MSG_PRESSED_RECTANGLE:
       if (data && !labelled) {
         UIPressedRectangle *overlay = static_cast<UIPressedRectangle *>(data);

@@ -31,13 +31,15 @@ int32_t StepIndex(float value, int32_t steps) {
   return index < 0 ? 0 : index >= steps ? steps - 1 : index;
 }
 
-void PaintNumber(EditorState *editor, UIElement *element, const char *text) {
+// The number centred in the element; the unison voice count (`labelled`) also gets, in high contrast,
+// a frame and its label. The sequencer steps stand in rows under one label each, so theirs would overlap.
+void PaintNumber(EditorState *editor, UIElement *element, const char *text, bool labelled) {
   Bitmap *canvas = &editor->canvas;
   UIRectangle clip;
   uint32_t colour = uiState.palette[element->disabled ? PAL_TXT_BRIGHT_LABEL_DISABLED : PAL_TXT_BRIGHT_LABEL];
   UIDrawString(canvas, text, element->x, element->y, element->width, element->height, colour, UI_ALIGN_CENTRE, 1,
                WidgetTextClip(editor, &clip));
-  if (!uiState.highContrast) return;
+  if (!uiState.highContrast || !labelled) return;
   UIDrawBorderScaled(canvas, element->x, element->y, element->width, element->height, UIColourFromABGR(0xFF00FFFF), 1);
   UIDrawString(canvas, WidgetLabel(element), element->x, element->y + element->height + 20, element->width, 1,
                UIColourFromABGR(0xFFFFFFFF), UI_ALIGN_CENTRE, 0, nullptr);
@@ -72,7 +74,7 @@ UI_HANDLER(WidgetUnisonVoicesMessage) {
   int32_t steps = parameter >= 0 && parameter < PARAMETER_COUNT ? parameterSteps[parameter] : 0;
   char text[16];
   snprintf(text, sizeof text, "%d", (int)UnisonVoiceCount(LiveOf(ui, element), steps));
-  PaintNumber(editor, element, text);
+  PaintNumber(editor, element, text, true);
 }
 
 UI_HANDLER(WidgetSequencePitchMessage) {
@@ -83,7 +85,7 @@ UI_HANDLER(WidgetSequencePitchMessage) {
   if (ui) ApplyStepRule(ui, element);
   char text[16];
   StepPitchText(LiveOf(ui, element), text, sizeof text);
-  PaintNumber(editor, element, text);
+  PaintNumber(editor, element, text, false);
 }
 
 UI_HANDLER(WidgetSequenceStyleMessage) {

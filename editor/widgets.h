@@ -62,5 +62,7 @@ void PolyphonyText(const MyPlugin *ui, char *buffer, size_t size);
 int32_t UnisonVoiceCount(float value, int32_t steps);
 void StepPitchText(float value, char *buffer, size_t size);
 int32_t StepStyle(float value);
+// The pressed overlay of the header's wide buttons (settings, bypass): {2, 5, 74, 21}, radius 2.
+void WidgetHeaderButtonOverlay(UIPressedRectangle *overlay);
 // Shows an immediate-mode menu for the element; the body is also the callback.
 void ElementShowMenu(MyPlugin *ui, UIElement *element, MenuBody body);

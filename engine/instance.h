@@ -66,6 +66,7 @@ struct SynthInstance {
   float samplesPerBeat;   // sample rate x 60 / tempo, likewise
   uint8_t reset;          // engine reset request, cleared by the engine
   uint8_t pendingReset;   // moved into reset by the render step under the parameter mutex
+  uint8_t pendingPanic;   // likewise: the render step also ends every note, so their voices go
   SynthVoiceState *renderState;  // owned by the engine, made with the instance (SynthEngineStart)
   SampleLoader *sampleLoader;    // owned by the engine, likewise, with its thread
   SynthStatus *status;
@@ -82,6 +83,9 @@ extern pthread_mutex_t parameterMutex;
 
 // Asks for an engine reset at the next block.
 void PluginRequestReset(SynthInstance *instance);
+// Asks for the panic: at the next block every note ends at once (its voices go without a release)
+// and the engine resets, so the block is silent.
+void PluginRequestPanic(SynthInstance *instance);
 
 // Notes. A failed allocation creates nothing and returns null (SynthNoteCreate, which reads the
 // instance's pedals, is instance/plugin.h).

@@ -23,6 +23,13 @@ void PluginRequestReset(SynthInstance *instance) {
   pthread_mutex_unlock(&parameterMutex);
 }
 
+void PluginRequestPanic(SynthInstance *instance) {
+  pthread_mutex_lock(&parameterMutex);
+  instance->pendingReset = 1;
+  instance->pendingPanic = 1;
+  pthread_mutex_unlock(&parameterMutex);
+}
+
 bool SynthEngineStart(SynthInstance *instance) {
   if (!instance->noteEvents) {
     instance->noteEvents = (SynthNoteEvent *)malloc(kNoteEventReserve * sizeof(SynthNoteEvent));
@@ -39,10 +46,13 @@ int SynthRenderStep(SynthInstance *instance, const SynthRenderClock *clock, floa
     instance->reset = 1;
     instance->pendingReset = 0;
   }
+  bool panic = instance->pendingPanic != 0;
+  instance->pendingPanic = 0;
   pthread_mutex_unlock(&parameterMutex);
 
   pthread_mutex_lock(&instance->instanceMutex);
   if (clock && clock->hostMutex) pthread_mutex_lock(clock->hostMutex);
+  if (panic) SynthNotesRemoveMatching(instance, [](SynthInstance *, SynthNote *, void *) { return true; }, nullptr);
   if (clock) {
     instance->sampleRate = (float)clock->sampleRate;
     instance->samplesPerBeat = (float)(clock->sampleRate * 60.0 / *clock->tempo);

@@ -72,6 +72,10 @@ typedef void (*PatchMenuCallback)(const WideChar *title, MenuContext context);
 void ShowPatchMenuWithData(MyPlugin *ui, UIElement *anchor, MenuItem *items, size_t count,
                            PatchMenuCallback callback, void *data);
 
+// The settings menu's items of this platform, added by the menu's body (editor/menu.h) right after its
+// first separator: on Linux the UI scales that fit the screen; none elsewhere.
+void PlatformSettingsMenuItems(MenuContext *context);
+
 // Window, input and display.
 
 // Creates the window (not yet visible) and its zeroed pixel buffer, hands the buffer to EditorSetCanvas

@@ -23,6 +23,9 @@ constexpr const WideChar *kSettingUISkin = U"UISkin";
 constexpr const WideChar *kSettingUIRefresh = U"UIRefresh";
 constexpr const WideChar *kSettingMIDILearnCCForPriorPatch = U"MIDILearnCCForPriorPatch";
 constexpr const WideChar *kSettingMIDILearnCCForNextPatch = U"MIDILearnCCForNextPatch";
+// The product web page and the community chat page that the editor's links open (empty: none).
+constexpr const WideChar *kSettingWebsiteAddress = U"WebsiteAddress";
+constexpr const WideChar *kSettingChatAddress = U"ChatAddress";
 constexpr const WideChar *kSettingStandaloneDoneFirstSetup = U"StandaloneDoneFirstSetup";
 constexpr const WideChar *kSettingStandaloneHostBPM = U"StandaloneHostBPM";
 constexpr const WideChar *kSettingStandaloneHostSampleRate = U"StandaloneHostSampleRate";

@@ -109,6 +109,13 @@ struct UIPressedRectangle {
   int32_t cornerRadius;
 };
 
+// Message 27: the tooltip query; the handler writes its text into the buffer (at most size bytes with
+// the terminator).
+struct UITooltipQuery {
+  char *buffer;
+  uint64_t size;
+};
+
 struct UIStringStorage {
   char **items;
   uint64_t count;

@@ -176,7 +176,8 @@ void UIRebuildPage(EditorState *editor) {
     if (page->build) page->build(editor);
     if (mainRoot) mainRoot->flags |= UI_ELEMENT_NO_HIT;
   }
-  if (editor->focused) {
+  // Only an open popup puts the main page's focus aside: closing one gives the focus back.
+  if (editor->popup && editor->focused) {
     editor->savedFocus = editor->focused;
     for (UIElement *e = editor->focused; e; e = e->parent ? e->parent->owner : nullptr) {
       if (e == mainRoot) {

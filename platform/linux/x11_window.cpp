@@ -10,6 +10,7 @@
 
 #include "editor/frame.h"
 #include "platform/linux/keyboard_notes.h"
+#include "platform/linux/scale_menu.h"
 #include "ui/element.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_state.h"
@@ -284,10 +285,7 @@ int X11WindowMaximumScale(MyPlugin *ui) {
   if (!window || uiState.designWidth <= 0 || uiState.designHeight <= 0) return 100;
   int32_t x, y;
   X11ScreenRect screen = ScreenOfWindow(window, &x, &y);
-  int byHeight = (screen.bottom - screen.top) * 100 / uiState.designHeight;
-  int byWidth = (screen.right - screen.left) * 100 / uiState.designWidth;
-  int scale = byHeight < byWidth ? byHeight : byWidth;
-  return scale < 100 ? 100 : scale;
+  return ScaleLargestFitting(screen.right - screen.left, screen.bottom - screen.top);
 }
 
 void X11ProcessPendingEvents(MyPlugin *ui) {

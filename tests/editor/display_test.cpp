@@ -3,10 +3,12 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "editor/display.h"
 #include "editor/hook_pictures.h"
 #include "tests/editor/widget_fixture.h"
+#include "ui/canvas.h"
 #include "ui/palette.h"
 
 namespace {
@@ -58,6 +60,25 @@ TEST_F(Curve, DrawsTheLineWherePositiveValuesRise) {
   // An area ending on the canvas's last row stays inside it.
   DisplayDrawCurve(editor, 100, (int32_t)headless.height - 64, 128, 64, 1.0f, 1.0f, curve, true, false, colour, false);
   EXPECT_NE(At(150, (int)headless.height - 1), 0xFF000000u);
+}
+
+// Over its own background the painter works each row out once; the picture must be the one the
+// pixel-by-pixel blending gives over the same background, for curves on both sides of zero.
+TEST_F(Curve, OverItsBackgroundThePictureIsTheBlendedOne) {
+  float curve[DISPLAY_POINTS];
+  for (int i = 0; i < DISPLAY_POINTS; i++) curve[i] = 1.4f * sinf(0.09f * (float)i) + (i == 40 ? -3.0f : 0.0f);
+  for (int32_t scale : {100, 150}) {
+    Open(scale);
+    for (bool unipolar : {false, true}) {
+      Clear();
+      DisplayDrawCurve(editor, 90, 80, 200, 120, 1.0f, 0.8f, curve, unipolar, true, colour, false);
+      std::vector<uint32_t> fast = headless.pixels;
+      Clear();
+      UIDrawBlockScaled(&editor->canvas, 90, 80, 200, 120, uiState.palette[PAL_PREVIEW_BACKGROUND_NORMAL]);
+      DisplayDrawCurve(editor, 90, 80, 200, 120, 1.0f, 0.8f, curve, unipolar, false, colour, false);
+      EXPECT_EQ(fast, headless.pixels) << "scale " << scale << (unipolar ? ", unipolar" : ", bipolar");
+    }
+  }
 }
 
 TEST_F(Curve, SpectrumShowsTheBinOfATone) {
@@ -131,6 +152,27 @@ TEST_F(WidgetFixture, TooltipPaintsItsBoxAndCurveAndSkipsUnison) {
     for (int x = 420; x < 620; x++) curveArea += headless.pixels[(size_t)y * headless.width + x] != background;
   }
   EXPECT_GT(curveArea, 200u) << "the response curve over its background";
+}
+
+// The fill leaves out the picture's area, which the picture's own background covers: no pixel of the
+// box may keep what was under it, at any scale, for both pictures.
+TEST_F(WidgetFixture, TooltipCoversItsWholeBoxAtEveryScale) {
+  for (int32_t scale : {100, 125, 150, 175}) {
+    Open(scale);
+    for (int32_t parameter : {P_EQMidGn, P_AmpAtt, P_MstVol}) {
+      UIElement *element = Add(WidgetDialMessage, (int16_t)parameter, 500, 300, 40, 40);
+      UIRectangle box = TooltipBox(&ui->synth, parameter, element);
+      std::fill(headless.pixels.begin(), headless.pixels.end(), 0xFF123456u);
+      EditorHook(ui->synth.liveParameters, editor, ui, EDITOR_HOOK_VALUE_TOOLTIP, parameter, element);
+      int32_t x0 = UIScaled(box.left), y0 = UIScaled(box.top);
+      int32_t x1 = x0 + UIScaled(box.right - box.left), y1 = y0 + UIScaled(box.bottom - box.top);
+      size_t kept = 0;
+      for (int32_t y = y0; y < y1; y++) {
+        for (int32_t x = x0; x < x1; x++) kept += headless.Pixel(x, y) == 0xFF123456u;
+      }
+      EXPECT_EQ(kept, 0u) << "scale " << scale << ", parameter " << parameter;
+    }
+  }
 }
 
 }  // namespace

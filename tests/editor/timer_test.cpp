@@ -9,29 +9,27 @@ namespace {
 
 using EditorRequests = EditorFixture;
 
-// The MIDI side sets a request byte from 0 to 1 again and again, each time once the editor took the
-// last one (the previous-patch byte first, then the next-patch byte, so that one is set at a time);
-// every setting gives exactly one step.
+// The MIDI side sets a request byte from 0 to 1 again and again, each time once the editor has
+// stepped for the last one (the previous-patch byte first, then the next-patch byte); every setting
+// gives exactly one step.
 TEST_F(EditorRequests, EachRequestSetFromAnotherThreadStepsOnce) {
   constexpr int kRequests = 10000;
-  std::atomic<bool> done{false};
+  std::atomic<int> steps{0};
   std::thread midi([&] {
     for (int i = 0; i < kRequests; i++) {
       std::atomic<uint8_t> &request = i < kRequests / 2 ? ui->priorPatchRequest : ui->nextPatchRequest;
-      while (ui->priorPatchRequest.load() != 0 || ui->nextPatchRequest.load() != 0) std::this_thread::yield();
+      while (steps.load() < i) std::this_thread::yield();
       request.store(1);
     }
-    done.store(true);
   });
-  int steps = 0;
-  for (;;) {
-    bool finished = done.load();
+  while (steps.load() < kRequests) {
     if (EditorPollPatchRequests(ui)) steps++;
-    if (finished && ui->priorPatchRequest.load() == 0 && ui->nextPatchRequest.load() == 0) break;
     std::this_thread::yield();
   }
   midi.join();
-  EXPECT_EQ(steps, kRequests);
+  EXPECT_EQ(steps.load(), kRequests);
+  EXPECT_EQ(ui->priorPatchRequest.load(), 0);
+  EXPECT_EQ(ui->nextPatchRequest.load(), 0);
 }
 
 TEST_F(EditorRequests, ATakenRequestIsNotTakenAgain) {

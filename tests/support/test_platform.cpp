@@ -304,6 +304,7 @@ int PlatformCalculateMaximumScale(MyPlugin *) {
   return 201;
 }
 void PlatformOpenURL(const WideChar *address) { Record("PlatformOpenURL", {Text(address)}); }
+void PlatformSettingsMenuItems(MenuContext *) {}
 
 // Weak, so that a program that links the real resource pack uses it instead.
 __attribute__((weak)) void ResPackLoad() { Record("ResPackLoad"); }

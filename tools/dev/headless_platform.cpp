@@ -98,6 +98,7 @@ void PlatformCursorSet(MyPlugin *, int) {}
 void PlatformMoveMouseRelative(MyPlugin *, int, int) {}
 int PlatformCalculateMaximumScale(MyPlugin *) { return 201; }
 void PlatformOpenURL(const WideChar *) {}
+void PlatformSettingsMenuItems(MenuContext *) {}
 // Weak, so that the resource pack linked into the program takes their place.
 __attribute__((weak)) void ResPackLoad() {}
 __attribute__((weak)) void ResPackUnload() {}

@@ -25,3 +25,20 @@ void PlatformMenuShow2(MyPlugin *, UIElement *, MenuItem *items, size_t count, M
     items[i].ownedLabel = nullptr;
   }
 }
+
+// stand-in until its module lands: the chooser is closed without a choice.
+void DialogBrowseFile2(MyPlugin *, const char *, const char *, const char *, uint32_t, DialogBrowseFileCallback, void *) {}
+
+// stand-in until its module lands: the chooser is closed without a choice.
+void DialogBrowseFolder(MyPlugin *, DialogBrowseFolderCallback, void *) {}
+
+// stand-in until its module lands: the menu is closed without a choice.
+void ShowPatchMenuWithData(MyPlugin *, UIElement *, MenuItem *items, size_t count, PatchMenuCallback, void *) {
+  for (size_t i = 0; i < count; i++) {
+    free(items[i].ownedLabel);
+    items[i].ownedLabel = nullptr;
+  }
+}
+
+// stand-in until its module lands: nothing is opened.
+void PlatformOpenURL(const WideChar *) {}

@@ -4,6 +4,7 @@
 
 #include "host/platform.h"
 #include "host/standalone_host.h"
+#include "platform/linux/scale_menu.h"
 #include "platform/linux/x11_window.h"
 
 void PlatformGraphicsInitialiseInstance(MyPlugin *ui) {
@@ -28,6 +29,10 @@ void PlatformMoveMouseRelative(MyPlugin *ui, int dx, int dy) {
 }
 
 int PlatformCalculateMaximumScale(MyPlugin *ui) { return X11WindowMaximumScale(ui); }
+
+void PlatformSettingsMenuItems(MenuContext *context) {
+  ScaleMenuItems(context, PlatformCalculateMaximumScale(context->ui));
+}
 
 void StandaloneHostInitialise(MyPlugin *ui) { X11WindowSetVisible(ui, true); }
 void StandaloneHostMessageLoop(MyPlugin *ui) { X11MessageLoop(ui); }

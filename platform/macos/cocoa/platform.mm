@@ -128,6 +128,8 @@ void PlatformMoveMouseRelative(MyPlugin *, int, int) {}
 void WarpCursor(MyPlugin *, int, int) {}
 
 int PlatformCalculateMaximumScale(MyPlugin *) { return 201; }
+// The scale is fixed at 100 % here: no items of its own.
+void PlatformSettingsMenuItems(MenuContext *) {}
 
 void PlatformOpenURL(const WideChar *address) {
   char *text = nullptr;
