@@ -182,20 +182,26 @@ class MacProgramTest : public ::testing::Test {
     XSync(display, False);
   }
 
-  // Waits until the window shows `expected` (up to 5 s); the number of differing pixels then.
-  size_t DifferenceAfterWaiting(const Picture &expected, const char *shotName) {
+  // Waits until the window shows `expected` (up to `tenths` tenths of a second); the number of
+  // differing pixels then.
+  size_t DifferenceAfterWaiting(const Picture &expected, const char *shotName, int tenths = 100) {
     size_t differing = SIZE_MAX;
-    for (int i = 0; i < 50 && differing; i++) {
+    for (int i = 0; i < tenths && differing; i++) {
       usleep(100000);
       Picture shown = Screen();
-      if (shown.width != expected.width || shown.height != expected.height) continue;
-      differing = 0;
-      for (size_t p = 0; p < shown.rgb.size(); p++) differing += shown.rgb[p] != expected.rgb[p];
+      differing = Difference(shown, expected);
       if (const char *folder = getenv("TAMSINE_SCREENSHOTS")) {
         WritePpm(shown, std::string(folder) + "/" + shotName);
         WritePpm(expected, std::string(folder) + "/expected-" + shotName);
       }
     }
+    return differing;
+  }
+
+  static size_t Difference(const Picture &shown, const Picture &expected) {
+    if (shown.width != expected.width || shown.height != expected.height) return SIZE_MAX;
+    size_t differing = 0;
+    for (size_t p = 0; p < shown.rgb.size(); p++) differing += shown.rgb[p] != expected.rgb[p];
     return differing;
   }
 
@@ -229,10 +235,13 @@ TEST_P(MacProgramScaleTest, ShowsTheEditorAndTakesAClickAtItsBackingScale) {
   EXPECT_EQ(DifferenceAfterWaiting(Painted(100 * scale, ""), "shown.ppm"), 0u)
       << "the window does not show the editor's picture at " << 100 * scale << " %";
 
-  // Without a window manager GNUstep drops the release of a window's very first click, so the
-  // background takes that one; then the switch is clicked.
+  // Without a window manager GNUstep drops the release of a press that comes just after the pointer
+  // entered the window: the pointer comes in first, and the background takes a first click as well;
+  // then the switch is clicked.
+  MoveTo(kBackground[0] * scale, kBackground[1] * scale);
+  usleep(500000);
   Click(kBackground[0] * scale, kBackground[1] * scale);
-  usleep(300000);
+  usleep(500000);
   Click(kMono[0] * scale, kMono[1] * scale);
   std::string events;
   for (const int *at : {kBackground, kMono}) {
