@@ -6,7 +6,6 @@
 // The functions of modules still to come have small stand-ins in editor/stand_ins.cpp.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "instance/plugin.h"
@@ -79,6 +78,28 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui);
 // Frees the element tree; the window is the platform's.
 void EditorDestroy(EditorState *editor);
 
+// Fills the editor's user content folders from the settings, with defaults below `baseFolder` (the
+// platform's home or documents folder) where a setting is missing; the first default used opens the
+// folders page. Nothing is stored or created: that waits for the user's confirmation (UserFoldersSet).
+// Called by the platform layer when it makes the editor's window.
+void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
+// Creates the folders the editor holds that the settings named (EditorInitialise's last step).
+void EditorCreateStoredUserFolders(EditorState *editor);
+// Creates both folders the editor holds, stores them under their settings and reloads the sample
+// database (the folders page's confirmation).
+void UserFoldersSet(MenuContext context);
+
+// The pages of the about and folders popups.
+void AboutPageDraw(MyPlugin *ui, float *liveParameters, EditorState *editor);
+void FirstSetupPageBuild(EditorState *editor);
+void FirstSetupPageDraw(MyPlugin *ui, float *liveParameters, EditorState *editor);
+// The folders page's buttons (their argument: 0 the sample library row, 1 the patch folder row) and
+// the folder chooser's completion (the context's user value is the row).
+void FirstSetupBrowsePressed(MenuContext context);
+void FirstSetupContinuePressed(MenuContext context);
+void FirstSetupConfirmPressed(MenuContext context);
+void FirstSetupFolderChosen(const WideChar *path, MenuContext context);
+
 // Loads the next (forward) or previous patch: over the factory patches in natural order of their
 // paths, or, for a user file, over the tree of the "UserPatches" folder (subfolders first, each with
 // its whole content, then the files; both ends wrap around). A patch that cannot be placed in its list
@@ -134,22 +155,12 @@ WideChar *EditorChatAddress();
 void TutorialAdvanceIfWaiting(EditorState *editor);
 // Opens the patch browser popup with a fresh list.
 void PatchBrowserOpen(MyPlugin *ui);
-// The patch menu's string pool: a joined path "folder without its '*'" + name + "/*", and freeing
-// every pooled string.
+// The patch menu's string pool, the items of one level appended to `list`, and its callback
+// (editor/patch_menu.h says more).
 WideChar *PatchMenuJoinPath(const WideChar *folder, const WideChar *name);
 void PatchMenuFreeStrings();
-// The items of one level of the patch menu, appended to `list`.
 void PatchMenuBuild(MenuItemList *list, MenuContext context, bool topLevel, void *data, bool separateMenu);
-// The patch menu's callback.
 void PatchMenuAction(const WideChar *title, MenuContext context);
-
-// The items of one level of the patch menu as PatchMenuBuild makes them (`data`: a factory category,
-// the recent patches or a folder path), for a platform that fills the menu's folders when they open;
-// the caller frees the array, not the labels.
-MenuItem *PatchMenuUpdate(MenuContext *context, bool topLevel, void *data, bool separateMenu, size_t *count);
-// Chooses the editor's user content folders, with defaults under the platform's base folder (the home
-// folder on macOS, the documents folder on Linux); the platform calls it when it makes the window.
-void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
 
 // Menu bodies shown by the frame: the preview area's menu (the user value is the area) and the
 // background menu (the user value is the page name list, or null).

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "editor/display.h"
 #include "editor/editor.h"
 #include "editor/frame.h"
 #include "editor/frame_scale.h"
@@ -21,6 +22,9 @@ constexpr uint32_t kHighContrastBackground = 0xFF000000;
 constexpr int32_t kTextStyleOverlay = 1;
 constexpr int32_t kTextStyleRemoveAssign = 0;
 constexpr int32_t kTutorialCornerRadius = 3;
+constexpr float kPreviewRange = 0.8f;
+constexpr float kPreviewGain = 0.25f;
+constexpr float kPreviewOpacity = 0.5f;
 
 // The design area at the current scale, limited to the canvas, dimmed with a palette entry.
 void DimDesignArea(EditorState *editor, uint32_t paletteEntry) {
@@ -99,6 +103,17 @@ void PaintTutorialStep(EditorState *editor, MyPlugin *ui) {
   UIDrawElements(&ui->synth, editor, ui, editor->tutorialList, false);
 }
 
+// The preview areas of the current page show the output scope, as a waveform or as harmonic levels,
+// each over its own background so that a partial paint leaves no trace of the previous frame.
+void PaintPreviews(EditorState *editor, const SynthStatus *status) {
+  if (!status) return;
+  for (const PreviewConfiguration &area : editor->previews) {
+    if (area.width <= 0 || area.height <= 0) continue;
+    DisplayDrawPreview(editor, &area, status->postEffectScope[0], true, kPreviewRange, kPreviewGain, kPreviewOpacity,
+                       0.0f);
+  }
+}
+
 }  // namespace
 
 void EditorPaint(SynthInstance *synth, EditorState *editor, MyPlugin *ui, bool partial) {
@@ -145,6 +160,7 @@ void EditorPaint(SynthInstance *synth, EditorState *editor, MyPlugin *ui, bool p
 
   UIDrawElements(synth, editor, ui, editor->mainList, partial);
   EditorHook(editor->parameters, editor, ui, EDITOR_HOOK_MAIN_PICTURES, partial, nullptr);
+  PaintPreviews(editor, status);
   if (!partial && editor->pickerParameter >= 0) PaintPicker(editor, ui);
   if (!partial && editor->popupId != EDITOR_POPUP_NONE) {
     if (editor->popup && editor->popup->draw) editor->popup->draw(ui, editor->parameters, editor);

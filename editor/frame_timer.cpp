@@ -62,6 +62,8 @@ bool EditorPollBackgroundJob(MyPlugin *ui) {
   worker->started = 0;
   worker->joined = 0;
   ui->editor.dirty = 1;
+  free(ui->editor.backgroundJobText);
+  ui->editor.backgroundJobText = nullptr;
   SampleDatabaseFree();
   SampleDatabaseLoad();
   PatchDatabaseRebuild(ui);

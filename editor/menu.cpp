@@ -33,18 +33,6 @@ WideChar *CopyWithoutAmpersands(const WideChar *label) {
   return copy;
 }
 
-bool Append(MenuItemList *list, const MenuItem &item) {
-  if (list->count == list->capacity) {
-    size_t capacity = list->capacity ? list->capacity * 2 : 16;
-    void *grown = realloc(list->items, capacity * sizeof(MenuItem));
-    if (!grown) return false;
-    list->items = (MenuItem *)grown;
-    list->capacity = capacity;
-  }
-  list->items[list->count++] = item;
-  return true;
-}
-
 bool BuildPass(MenuContext *context, const WideChar *label, uint32_t flags) {
   MenuItemList *list = (MenuItemList *)context->user;
   MenuItem item = {};
@@ -62,7 +50,7 @@ bool BuildPass(MenuContext *context, const WideChar *label, uint32_t flags) {
     item.disabled = (flags & MENU_DISABLED) != 0;
     item.checked = (flags & MENU_CHECKED) != 0;
   }
-  if (!Append(list, item)) {
+  if (!MenuItemListAppend(list, item)) {
     free(item.ownedLabel);
     list->failed = 1;
   }
@@ -94,6 +82,18 @@ bool RunPass(MenuContext *context, const WideChar *label, uint32_t flags) {
 }
 
 }  // namespace
+
+bool MenuItemListAppend(MenuItemList *list, const MenuItem &item) {
+  if (list->count == list->capacity) {
+    size_t capacity = list->capacity ? list->capacity * 2 : 16;
+    void *grown = realloc(list->items, capacity * sizeof(MenuItem));
+    if (!grown) return false;
+    list->items = (MenuItem *)grown;
+    list->capacity = capacity;
+  }
+  list->items[list->count++] = item;
+  return true;
+}
 
 bool MenuAddItem(MenuContext *context, const WideChar *label, uint32_t flags) {
   if (context->chosen < 0) return context->user ? BuildPass(context, label, flags) : false;

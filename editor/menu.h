@@ -29,6 +29,9 @@ struct MenuItemList {
 
 typedef void (*MenuBody)(MenuContext context);
 
+// Appends a row as it is; false, with the list unchanged, when memory runs out.
+bool MenuItemListAppend(MenuItemList *list, const MenuItem &item);
+
 // Adds a row (build pass; "&" is dropped from the shown label) or counts it (run pass). True only in
 // the run pass, for the chosen row when it is not disabled. A row with neither a label nor the
 // separator flag is skipped by both passes.

@@ -22,7 +22,11 @@ enum PatchMenuTag : int32_t {
 
 void PatchMenuShow(MyPlugin *ui, UIElement *element) {
   WideChar *folder = SettingsGetString(kSettingUserPatches, 0);
-  if (!folder) return;
+  // An empty setting names no folder (it would list the root of the file system).
+  if (!folder || !folder[0]) {
+    free(folder);
+    return;
+  }
   PatchMenuFreeStrings();
   WideChar *data = PatchMenuJoinPath(U"*", folder);
   free(folder);

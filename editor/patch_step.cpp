@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/patch_menu.h"
 #include "instance/patch.h"
 #include "instance/patch_name.h"
 #include "instance/patch_source.h"
-#include "runtime/directory.h"
 #include "runtime/factory_files.h"
 #include "runtime/natural_order.h"
 #include "runtime/settings.h"
@@ -82,65 +82,24 @@ WideChar *ParentOf(const WideChar *path) {
   return slash > 1 ? Copy(path, slash - 1) : nullptr;
 }
 
-// One folder's subfolders and patch files, as full paths in natural order.
+// One folder's subfolders and patch files, as full paths in natural order; a folder that cannot be
+// opened lists as empty.
 struct Listing {
-  WideChar **folders, **files;
-  size_t folderCount, fileCount, folderCapacity, fileCapacity;
+  PatchFolderList folders, files;
 };
 
-bool Add(WideChar ***items, size_t *count, size_t *capacity, WideChar *path) {
-  if (!path) return false;
-  if (*count == *capacity) {
-    size_t grown = *capacity ? *capacity * 2 : 16;
-    WideChar **larger = (WideChar **)realloc(*items, grown * sizeof(WideChar *));
-    if (!larger) {
-      free(path);
-      return false;
-    }
-    *items = larger, *capacity = grown;
+void ListFolder(const WideChar *folder, Listing *listing) {
+  listing->folders = {};
+  listing->files = {};
+  if (WideChar *pattern = Join(folder, U"/*")) {
+    PatchFolderScan(pattern, kPatchExtension, &listing->folders, &listing->files, true);
+    free(pattern);
   }
-  (*items)[(*count)++] = path;
-  return true;
-}
-
-bool IsPatchFile(const WideChar *name) {
-  size_t length = WideStringLength(name), extension = WideStringLength(kPatchExtension);
-  return length > extension && !memcmp(name + length - extension, kPatchExtension, extension * sizeof(WideChar));
-}
-
-int CompareWide(const void *a, const void *b) {
-  return StringCompareNaturalWide(*(const WideChar *const *)a, *(const WideChar *const *)b);
 }
 
 void ListingFree(Listing *listing) {
-  for (size_t i = 0; i < listing->folderCount; i++) free(listing->folders[i]);
-  for (size_t i = 0; i < listing->fileCount; i++) free(listing->files[i]);
-  free(listing->folders);
-  free(listing->files);
-  *listing = {};
-}
-
-// A folder that cannot be opened lists as empty.
-void ListFolder(const WideChar *folder, Listing *listing) {
-  *listing = {};
-  WideChar *pattern = Join(folder, U"/*");
-  WideChar *prefix = Join(folder, U"/");
-  if (pattern && prefix) {
-    DirectoryIterator iterator;
-    DirectoryOpen(&iterator, pattern);
-    const WideChar *name;
-    bool isFolder, isFile;
-    while (DirectoryNext(&iterator, &name, &isFolder, &isFile)) {
-      if (name[0] == '.') continue;
-      if (isFolder) Add(&listing->folders, &listing->folderCount, &listing->folderCapacity, Join(prefix, name));
-      else if (isFile && IsPatchFile(name)) Add(&listing->files, &listing->fileCount, &listing->fileCapacity, Join(prefix, name));
-    }
-    DirectoryClose(&iterator);
-    SortMerge(listing->folders, listing->folderCount, sizeof(WideChar *), CompareWide);
-    SortMerge(listing->files, listing->fileCount, sizeof(WideChar *), CompareWide);
-  }
-  free(pattern);
-  free(prefix);
+  PatchFolderScanFree(&listing->folders);
+  PatchFolderScanFree(&listing->files);
 }
 
 int64_t IndexOf(WideChar *const *items, size_t count, const WideChar *path) {
@@ -187,31 +146,31 @@ WalkResult Load(Walk *walk, const WideChar *path) {
 
 // Placing the item in the listing of its parent.
 WalkResult Place(Walk *walk, const Listing &listing, const WideChar *parent) {
-  int64_t step = walk->step, files = (int64_t)listing.fileCount, folders = (int64_t)listing.folderCount;
-  int64_t i = IndexOf(listing.files, listing.fileCount, walk->item);
+  int64_t step = walk->step, files = (int64_t)listing.files.count, folders = (int64_t)listing.folders.count;
+  int64_t i = IndexOf(listing.files.names, listing.files.count, walk->item);
   if (i >= 0) {
     int64_t next = i + step;
-    if (next >= 0 && next < files) return Load(walk, listing.files[next]);
-    if (next == -1 && folders) return EnterFolder(walk, listing.folders[folders - 1]);
+    if (next >= 0 && next < files) return Load(walk, listing.files.names[next]);
+    if (next == -1 && folders) return EnterFolder(walk, listing.folders.names[folders - 1]);
     return GoUp(walk, parent);
   }
-  int64_t j = IndexOf(listing.folders, listing.folderCount, walk->item);
+  int64_t j = IndexOf(listing.folders.names, listing.folders.count, walk->item);
   if (j < 0) return WalkResult::Failed;
   int64_t next = j + step;
-  if (next == folders) return files ? Load(walk, listing.files[0]) : GoUp(walk, parent);
+  if (next == folders) return files ? Load(walk, listing.files.names[0]) : GoUp(walk, parent);
   if (next == -1) return GoUp(walk, parent);
-  return EnterFolder(walk, listing.folders[next]);
+  return EnterFolder(walk, listing.folders.names[next]);
 }
 
 // Entering the item as a folder, in the direction of travel.
 WalkResult Enter(Walk *walk, const Listing &listing) {
-  size_t files = listing.fileCount, folders = listing.folderCount;
+  size_t files = listing.files.count, folders = listing.folders.count;
   if (walk->step > 0) {
-    if (folders) return EnterFolder(walk, listing.folders[0]);
-    if (files) return Load(walk, listing.files[0]);
+    if (folders) return EnterFolder(walk, listing.folders.names[0]);
+    if (files) return Load(walk, listing.files.names[0]);
   } else {
-    if (files) return Load(walk, listing.files[files - 1]);
-    if (folders) return EnterFolder(walk, listing.folders[folders - 1]);
+    if (files) return Load(walk, listing.files.names[files - 1]);
+    if (folders) return EnterFolder(walk, listing.folders.names[folders - 1]);
   }
   WideChar *folder = Copy(walk->item, WideStringLength(walk->item));
   WalkResult result = folder ? GoUp(walk, folder) : WalkResult::Failed;

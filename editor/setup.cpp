@@ -14,13 +14,13 @@
 
 namespace {
 
-// The popup rows by id (-2 to -8). Only the about page has a section; the pages of their own modules
-// add their builders and draw functions.
+// The popup rows by id (-2 to -8); the pages of their own modules add their builders and draw
+// functions.
 PageDescriptor kPopupRows[] = {
-    {"about", 0, nullptr, nullptr},  // -2 about
+    {"about", 0, nullptr, AboutPageDraw},  // -2 about
     {nullptr, 1, nullptr, nullptr},  // -3 sample selection
     {nullptr, 1, nullptr, nullptr},  // -4 sample import
-    {nullptr, 1, nullptr, nullptr},  // -5 user content folders and first setup
+    {nullptr, 1, FirstSetupPageBuild, FirstSetupPageDraw},  // -5 user content folders and first setup
     {nullptr, 0, nullptr, nullptr},  // -6 blank overlay: MIDI learn and the busy page
     {nullptr, 1, nullptr, nullptr},  // -7 audio and MIDI settings
     {nullptr, 1, nullptr, nullptr},  // -8 patch browser
@@ -53,22 +53,25 @@ UI_HANDLER(EditorRootElementMessage) {
 void EditorInitialise(EditorState *editor, MyPlugin *ui) {
   EditorBind(ui);
   if (!UIElementTreeInitialise(editor, ui)) return;
+  editor->initialised = 1;
+  editor->dirty = 1;
   for (uint64_t i = 0; i < editor->rootList.count; i++) editor->rootList.items[i]->handler = EditorRootElementMessage;
   editor->definition = (const char *)ResPack(resPackDefinitionOffset);
   editor->definitionLength = editor->definition ? resPackDefinitionSize : 0;
   UILayoutParseSection(editor, "default", editor->mainList);
   editor->pickerParameter = -1;
   editor->resetParameter = -1;
+  editor->importRootKey = 60;
   if (FFTPlan *plan = (FFTPlan *)calloc(1, sizeof(FFTPlan))) {
     FFTInitialise(plan, DISPLAY_POINTS);
     editor->fftPlan = plan;
   }
-  editor->importRootKey = 60;
   editor->samplePickerCategory = 4;
   UIRebuildPage(editor);
-  editor->initialised = 1;
-  editor->dirty = 1;
+  // The platform fills the user folders (EditorInitialiseUserFolders); only those the settings named
+  // are created here, defaults waiting for the folders page's confirmation.
   PlatformGraphicsInitialiseInstance(ui);
+  EditorCreateStoredUserFolders(editor);
 }
 
 void EditorDestroy(EditorState *editor) {
@@ -76,6 +79,12 @@ void EditorDestroy(EditorState *editor) {
   UIElementTreeDestroy(editor);
   free(editor->fftPlan);
   editor->fftPlan = nullptr;
+  for (WideChar *&folder : editor->userFolders) {
+    free(folder);
+    folder = nullptr;
+  }
+  free(editor->backgroundJobText);
+  editor->backgroundJobText = nullptr;
   editor->initialised = 0;
 }
 

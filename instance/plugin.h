@@ -44,7 +44,7 @@ struct MyPlugin {
   int32_t lastPointerX, lastPointerY;
   BankWorker bankWorker;
   PatchSource *patchSource;  // owned
-  uint8_t cancel;
+  std::atomic<uint8_t> cancel;  // set by PluginDestroy; the bank worker polls it
   uint64_t stateMagic;
   uint64_t stateVersion;
   uint16_t patchSlotIndex;  // always 0

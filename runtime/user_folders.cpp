@@ -42,7 +42,9 @@ bool UserFoldersInitialise(UserContentFolders *folders, const WideChar *baseFold
   for (int i = 0; i < 2; i++) {
     free(folders->paths[i]);
     folders->paths[i] = SettingsGetString(kFolderKeys[i], 1);
-    if (folders->paths[i]) continue;
+    // An empty value names no folder (it would stand for the root of the file system).
+    if (folders->paths[i] && folders->paths[i][0]) continue;
+    free(folders->paths[i]);
     folders->paths[i] = DefaultFolder(baseFolder, kFolderNames[i]);
     defaultUsed = true;
   }

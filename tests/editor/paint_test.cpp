@@ -138,7 +138,7 @@ TEST_F(Paint, TheBusyPageWaitsForTheWorkerThenShowsItsMessage) {
   ASSERT_TRUE(ThreadStart(&ui->bankWorker.thread, Worker, nullptr));
   ui->bankWorker.started = 1;
   EditorShowPopup(editor, EDITOR_POPUP_BLANK);
-  editor->backgroundJobText = (WideChar *)U"Bank import in progress.";
+  editor->backgroundJobText = WideStringFromBytes("Bank import in progress.", -1);  // the poll frees it
   headless.Paint();
   EXPECT_GT(Differing(FirstLine(), SecondLine(), kOpaqueDim), 50) << "Please wait...";
   EXPECT_GT(Differing(SecondLine(), SecondLine() + 30, kOpaqueDim), 50) << "the job's text";
@@ -147,7 +147,7 @@ TEST_F(Paint, TheBusyPageWaitsForTheWorkerThenShowsItsMessage) {
   ui->workerMessage = strdup("No patches were found in the folder. The bank was not saved.");
   workerMayEnd = true;
   while (ThreadIsStarted(&ui->bankWorker.thread) && !EditorPollBackgroundJob(ui)) usleep(1000);
-  editor->backgroundJobText = nullptr;
+  EXPECT_EQ(editor->backgroundJobText, nullptr);
   EXPECT_EQ(ui->bankWorker.started, 0);
   EXPECT_EQ(ui->workerMessage, nullptr);
   auto errors = TestPlatformCallsOf("DialogShowError");

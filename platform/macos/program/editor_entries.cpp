@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "editor/frame.h"
+#include "editor/patch_menu.h"
 #include "host/devices.h"
 #include "platform/macos/cocoa_window.h"
 #include "ui/ui_settings.h"

@@ -84,6 +84,11 @@ class MacProgramTest : public ::testing::Test {
     char folder[] = "/tmp/tamsine-mac-program.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     home = folder;
+    // The user folders are set, so that the program opens on the main page rather than the first setup
+    // (the settings file where the core built here keeps it).
+    std::filesystem::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/VarnuAudioPlugins.ini")
+        << "[Tamsine]\nUserContentStore=" << home << "/Samples\nUserPatches=" << home << "/Patches\n";
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X server on DISPLAY";
   }
@@ -236,18 +241,13 @@ TEST_P(MacProgramScaleTest, ShowsTheEditorAndTakesAClickAtItsBackingScale) {
       << "the window does not show the editor's picture at " << 100 * scale << " %";
 
   // Without a window manager GNUstep drops the release of a press that comes just after the pointer
-  // entered the window: the pointer comes in first, and the background takes a first click as well;
-  // then the switch is clicked.
+  // entered the window, so the pointer comes in first; then the switch is clicked.
   MoveTo(kBackground[0] * scale, kBackground[1] * scale);
   usleep(500000);
-  Click(kBackground[0] * scale, kBackground[1] * scale);
-  usleep(500000);
   Click(kMono[0] * scale, kMono[1] * scale);
-  std::string events;
-  for (const int *at : {kBackground, kMono}) {
-    std::string point = std::to_string(at[0] * scale) + " " + std::to_string(at[1] * scale);
-    events += "move " + point + "\npress " + point + " left\nrelease " + point + " left\n";
-  }
+  std::string background = std::to_string(kBackground[0] * scale) + " " + std::to_string(kBackground[1] * scale);
+  std::string mono = std::to_string(kMono[0] * scale) + " " + std::to_string(kMono[1] * scale);
+  std::string events = "move " + background + "\nmove " + mono + "\npress " + mono + " left\nrelease " + mono + " left\n";
   EXPECT_EQ(DifferenceAfterWaiting(Painted(100 * scale, events), "clicked.ppm"), 0u)
       << "the click did not change the editor as it changes the headless one";
 
