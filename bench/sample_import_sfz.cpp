@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_library.h"
 #include "runtime/sample_database.h"
 #include "instance/sample_import.h"
 #include "runtime/settings.h"
@@ -19,21 +20,15 @@ namespace {
 
 constexpr int kRegions = 100;
 
-// A temporary HOME with a library folder, and an instrument of kRegions regions over short sox tones.
+// An instrument of kRegions regions over short sox tones, beside a library.
 struct Instrument {
-  std::string root, sfz;
+  BenchLibrary library;
+  std::string sfz;
 
   bool Make() {
-    char pattern[] = "/tmp/tamsine-bench.XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    root = pattern;
-    std::filesystem::create_directories(root + "/.config");
-    std::filesystem::create_directories(root + "/library");
+    if (!library.Make()) return false;
+    const std::string &root = library.root;
     std::filesystem::create_directories(root + "/instrument/Samples");
-    setenv("HOME", root.c_str(), 1);
-    WideChar *library = WideStringFromBytes((root + "/library").c_str(), -1);
-    SettingsSetString(kSettingUserContentStore, library);
-    free(library);
     for (int i = 0; i < kRegions; i++) {
       std::string wav = root + "/instrument/Samples/note" + std::to_string(i) + ".wav";
       std::string command = "sox -n -r 44100 -c 2 -b 16 -t wavpcm " + wav + " synth 0.1 sine " +
@@ -44,9 +39,6 @@ struct Instrument {
     }
     return true;
   }
-  ~Instrument() {
-    if (!root.empty()) std::filesystem::remove_all(root);
-  }
 };
 
 void BM_ImportSFZ100Regions(benchmark::State &state) {
@@ -55,7 +47,7 @@ void BM_ImportSFZ100Regions(benchmark::State &state) {
     state.SkipWithError("the instrument could not be made");
     return;
   }
-  WideChar *folder = WideStringFromBytes((instrument.root + "/instrument/").c_str(), -1);
+  WideChar *folder = WideStringFromBytes((instrument.library.root + "/instrument/").c_str(), -1);
   WideChar *name = WideStringFromBytes("Bench", -1);
   // Import's script logs each region on standard error; the measurement keeps it quiet.
   fflush(stderr);

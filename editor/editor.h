@@ -6,6 +6,7 @@
 // The functions of modules still to come have small stand-ins in editor/stand_ins.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "instance/plugin.h"

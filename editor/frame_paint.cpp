@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/frame.h"
 #include "editor/frame_scale.h"
+#include "editor/tutorial.h"
 #include "engine/status.h"
 #include "runtime/settings.h"
 #include "runtime/wide_string.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr uint32_t kHighContrastBackground = 0xFF000000;
 constexpr int32_t kTextStyleOverlay = 1;
 constexpr int32_t kTextStyleRemoveAssign = 0;
-constexpr int32_t kTutorialCornerRadius = 3;
 constexpr float kPreviewRange = 0.8f;
 constexpr float kPreviewGain = 0.25f;
 constexpr float kPreviewOpacity = 0.5f;
@@ -84,23 +84,6 @@ void PaintPicker(EditorState *editor, MyPlugin *ui) {
   UIDrawBorderScaled(&editor->canvas, area.x, area.y, area.width, 20, uiState.palette[PAL_REMOVE_ASSIGN_BORDER], 1);
   UIDrawString(&editor->canvas, "Remove assign", area.x, area.y, area.width, 20, uiState.palette[PAL_TXT_DEFAULT],
                UI_ALIGN_CENTRE, kTextStyleRemoveAssign, nullptr);
-}
-
-void PaintTutorialStep(EditorState *editor, MyPlugin *ui) {
-  const UITutorialStep *step = editor->tutorialStep;
-  Bitmap *canvas = &editor->canvas;
-  uint32_t dim = uiState.palette[PAL_POPUP_MEDIUM_BACKGROUND];
-  int32_t width = uiState.designWidth, height = uiState.designHeight;
-  // Around the step's rectangle: above, below, then left and right of it.
-  UIDrawBlockScaled(canvas, 0, 0, width, step->y, dim);
-  UIDrawBlockScaled(canvas, 0, step->y + step->height, width, height - step->y - step->height, dim);
-  UIDrawBlockScaled(canvas, 0, step->y, step->x, step->height, dim);
-  UIDrawBlockScaled(canvas, step->x + step->width, step->y, width - step->x - step->width, step->height, dim);
-  UIDrawRoundedBlockScaled(canvas, step->boxX, step->boxY, step->boxWidth, step->boxHeight,
-                           uiState.palette[PAL_MENU_BACKGROUND], kTutorialCornerRadius);
-  UIDrawStringWide(canvas, step->text, step->boxX, step->boxY, step->boxWidth, step->boxHeight,
-                   uiState.palette[PAL_TXT_MENU], UI_ALIGN_WRAPPED, kTextStyleRemoveAssign, nullptr);
-  UIDrawElements(&ui->synth, editor, ui, editor->tutorialList, false);
 }
 
 // The preview areas of the current page show the output scope, as a waveform or as harmonic levels,
@@ -166,7 +149,7 @@ void EditorPaint(SynthInstance *synth, EditorState *editor, MyPlugin *ui, bool p
     if (editor->popup && editor->popup->draw) editor->popup->draw(ui, editor->parameters, editor);
     UIDrawElements(synth, editor, ui, editor->popupList, false);
   }
-  if (editor->tutorialStep) PaintTutorialStep(editor, ui);
+  if (editor->tutorialStep) TutorialPaint(editor, ui);
   if (!partial) {
     if (UIElement *dragged = editor->dragged) {
       EditorHook(editor->parameters, editor, ui, EDITOR_HOOK_VALUE_TOOLTIP, dragged->parameter, dragged);

@@ -6,6 +6,8 @@
 
 #include "editor/display.h"
 #include "editor/editor.h"
+#include "editor/samples.h"
+#include "editor/tutorial.h"
 #include "host/platform.h"
 #include "instance/editor_binding.h"
 #include "resources/pack_locations.h"
@@ -18,8 +20,8 @@ namespace {
 // functions.
 PageDescriptor kPopupRows[] = {
     {"about", 0, nullptr, AboutPageDraw},  // -2 about
-    {nullptr, 1, nullptr, nullptr},  // -3 sample selection
-    {nullptr, 1, nullptr, nullptr},  // -4 sample import
+    {nullptr, 1, SampleSelectPopupBuild, nullptr},  // -3 sample selection
+    {nullptr, 1, SampleImportPopupBuild, nullptr},  // -4 sample import
     {nullptr, 1, FirstSetupPageBuild, FirstSetupPageDraw},  // -5 user content folders and first setup
     {nullptr, 0, nullptr, nullptr},  // -6 blank overlay: MIDI learn and the busy page
     {nullptr, 1, nullptr, nullptr},  // -7 audio and MIDI settings
@@ -76,6 +78,8 @@ void EditorInitialise(EditorState *editor, MyPlugin *ui) {
 
 void EditorDestroy(EditorState *editor) {
   if (!editor->initialised) return;
+  TutorialEnd(editor);
+  SamplePagesFree(editor);
   UIElementTreeDestroy(editor);
   free(editor->fftPlan);
   editor->fftPlan = nullptr;

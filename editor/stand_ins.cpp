@@ -1,17 +1,9 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
-// the program working: the help button is a static area, the patch database does nothing, tutorials
-// never wait and the patch browser opens empty (editor/editor.h).
+// the program working: the patch database does nothing and the patch browser opens empty
+// (editor/editor.h).
 #include "editor/editor.h"
 
-#define UI_STATIC_UNTIL_EDITOR(name) \
-  UI_HANDLER(name) { UIElementStaticMessage(synth, editor, ui, element, message, data); }
-
-UI_STATIC_UNTIL_EDITOR(WidgetHelpButtonMessage)
-
 void PatchDatabaseRebuild(MyPlugin *) {}
-
-// stand-in until its module lands
-void TutorialAdvanceIfWaiting(EditorState *) {}
 
 // stand-in until its module lands
 void PatchBrowserOpen(MyPlugin *ui) { EditorShowPopup(&ui->editor, EDITOR_POPUP_PATCH_BROWSER); }

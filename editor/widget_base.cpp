@@ -3,7 +3,9 @@
 #include "editor/widgets.h"
 #include "ui/canvas.h"
 #include "ui/editor_state.h"
+#include "ui/box.h"
 #include "ui/palette.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -67,4 +69,32 @@ UI_HANDLER(WidgetBaseMessage) {
 
 void ElementShowMenu(MyPlugin *ui, UIElement *element, MenuBody body) {
   EditorMenuShow(ui, element, body, body, nullptr);
+}
+
+UIElement *EditorAddElement(UIElementList *list, int32_t x, int32_t y, int32_t width, int32_t height,
+                            UIMessageHandler handler, float value) {
+  if (!list) return nullptr;
+  UIElement element = UIElementMakeDefault();
+  element.x = x, element.y = y, element.width = width, element.height = height;
+  element.handler = handler;
+  element.value = value;
+  return UIElementListAppend(list, &element);
+}
+
+void WidgetPaintCheckedBox(EditorState *editor, const UIElement *element) {
+  UIBoxStyle style = {{2, 2, 2, 2}, {0, 0, 0, 0}, {3, 3, 3, 3}, 0, UI_PAINT_SOLID, UI_PAINT_SOLID};
+  uint32_t fill = uiState.palette[PAL_BUTTON_PRESSED_OVERLAY];
+  uint32_t border = uiState.highContrast ? UIColourFromABGR(0xFF00FF00) : uiState.palette[PAL_TXT_DEFAULT] | 0xFF000000;
+  UIDrawBoxScaled(&editor->canvas, {element->x, element->x + element->width, element->y, element->y + element->height},
+                  &style, &fill, &border, nullptr, nullptr);
+}
+
+void WidgetPaintHighContrastButton(EditorState *editor, const UIElement *element, const char *label) {
+  if (!uiState.highContrast) return;
+  UIBoxStyle style = {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, UI_PAINT_SOLID, UI_PAINT_SOLID};
+  uint32_t fill = UIColourFromABGR(0xFF000000), border = UIColourFromABGR(0xFFFFFFFF);
+  UIDrawBoxScaled(&editor->canvas, {element->x, element->x + element->width, element->y, element->y + element->height},
+                  &style, &fill, &border, nullptr, nullptr);
+  UIDrawString(&editor->canvas, label, element->x, element->y, element->width, element->height,
+               UIColourFromABGR(element->disabled ? 0xFFAAAAAA : 0xFFFFFFFF), UI_ALIGN_CENTRE, 0, nullptr);
 }

@@ -66,3 +66,11 @@ int32_t StepStyle(float value);
 void WidgetHeaderButtonOverlay(UIPressedRectangle *overlay);
 // Shows an immediate-mode menu for the element; the body is also the callback.
 void ElementShowMenu(MyPlugin *ui, UIElement *element, MenuBody body);
+// Appends an element made in code to `list` (units); null when it cannot be made.
+UIElement *EditorAddElement(UIElementList *list, int32_t x, int32_t y, int32_t width, int32_t height,
+                            UIMessageHandler handler, float value);
+// The highlight over a checked radio button made in code (a category or root note button).
+void WidgetPaintCheckedBox(EditorState *editor, const UIElement *element);
+// The high-contrast look of a popup's text button: a box and the label centred in white (grey while
+// disabled). Nothing outside high contrast.
+void WidgetPaintHighContrastButton(EditorState *editor, const UIElement *element, const char *label);

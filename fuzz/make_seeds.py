@@ -244,6 +244,19 @@ def sample_file_seeds(folder, dev, work):
     shutil.rmtree(work)
 
 
+def tutorial_seeds(folder):
+    """Tutorials whose steps open every popup, reset the patch, wait, and point far outside the editor."""
+    def step(page, popup, x, y, w, h, text, flags):
+        body = struct.pack("<iiIIiiii", page, popup, 0, 0, x, y, w, h)
+        return body + text.ljust(296, b"\0")[:296] + bytes([flags]) + bytes(7)
+    head = struct.pack("<QQ", 0x5C3592FD8D2A0BFC, 0)
+    write(folder, "empty.tut", head)
+    write(folder, "popups.tut", head + b"".join(step(i % 2, -i, 10 * i, 20 * i, 100, 40, b"Popup step", 2 if i % 3 else 1)
+                                                for i in range(0, 9)))
+    write(folder, "far.tut", head + step(7, 123, 2**31 - 1, -2**31, 2**31 - 1, -5, b"x" * 296, 3) +
+          step(0, 123, -2**31, 2**31 - 1, -2**31, 2**31 - 1, b"word " * 60, 2))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
@@ -261,7 +274,10 @@ def main():
     if args.dev:
         patch_seeds(os.path.join(out, "patch_file"), args.dev)
         sample_file_seeds(os.path.join(out, "sample_file"), args.dev, os.path.join(out, "work"))
+    tutorial_seeds(os.path.join(out, "tutorial"))
     if args.store:
+        for tutorial in glob.glob(os.path.join(args.store, "..", "tutorials", "*")):
+            shutil.copy(tutorial, os.path.join(out, "tutorial", os.path.basename(tutorial).replace(" ", "_")))
         # The smallest factory sample file.
         smallest = min(glob.glob(os.path.join(args.store, "*.dat")), key=os.path.getsize)
         os.makedirs(os.path.join(out, "sample_file"), exist_ok=True)

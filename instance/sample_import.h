@@ -24,3 +24,21 @@ const char *SampleDatabaseImport(const uint8_t *bytes, uint64_t length, const Wi
 // continuing `runningHash` over them. Null on success, else the message.
 const char *SampleImportSFZ(const uint8_t *bytes, uint64_t length, int rootKey, int importFile,
                             uint64_t *runningHash, const WideChar *sfzFolder);
+
+struct MyPlugin;
+
+// Whether an import path names an SFZ instrument: at least 5 characters ending in ".sfz" or ".SFZ"
+// (other spellings of the case are WAV files).
+bool SampleImportIsSFZ(const WideChar *path);
+// The import page's default name: the file name after the last '/' or '\' up to its first '.', when
+// that has 2 to 254 characters, else "untitled". `name` holds at least 256 cells.
+void SampleImportDefaultName(const WideChar *path, WideChar *name);
+// Reads a whole file chosen for import, checking its size first: null with `bytes` (owned by the
+// caller) and `size` set, or the message to show.
+const char *SampleImportReadFile(const WideChar *path, bool isSFZ, uint8_t **bytes, uint64_t *size);
+// Reads the file and imports it into the library (SampleDatabaseImport with the file's folder); every
+// refusal is shown with DialogShowError. `identifier` gets the new sample (1 on a first pass), or 0 when
+// nothing was imported; "already imported" is shown and also gives the existing identifier, except on
+// a first pass, where every refusal gives 0.
+void SampleImportFile(MyPlugin *ui, const WideChar *path, const WideChar *name, int rootKey, int subcategory,
+                      int resourceType, uint64_t *identifier, bool firstPass);

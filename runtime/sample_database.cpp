@@ -6,6 +6,7 @@
 #include "runtime/file.h"
 #include "runtime/file_replace.h"
 #include "runtime/ini.h"
+#include "runtime/natural_order.h"
 #include "runtime/settings.h"
 #include "runtime/wav_decode.h"
 
@@ -217,6 +218,48 @@ const SampleEntry *SampleDatabaseFindById(uint64_t identifier) {
   key.identifier = identifier;
   return (const SampleEntry *)bsearch(&key, sampleDatabase.entries, sampleDatabase.count, sizeof(SampleEntry),
                                       SampleDatabaseCompareId);
+}
+
+uint64_t SampleDatabaseFindByName(const char *name, int32_t subcategory) {
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    const SampleEntry &entry = sampleDatabase.entries[i];
+    if (entry.subcategory == subcategory && strcmp(entry.name, name) == 0) return entry.identifier;
+  }
+  return 0;
+}
+
+WideChar **SampleDatabaseListNames(int32_t category, int32_t subcategory, uint64_t *count) {
+  *count = 0;
+  uint64_t matching = 0;
+  for (uint64_t i = 0; i < sampleDatabase.count; i++) {
+    matching += sampleDatabase.entries[i].category == category && sampleDatabase.entries[i].subcategory == subcategory;
+  }
+  if (matching == 0) return nullptr;
+  WideChar **names = (WideChar **)calloc(matching, sizeof(WideChar *));
+  if (!names) return nullptr;
+  uint64_t made = 0;
+  for (uint64_t i = 0; i < sampleDatabase.count && made < matching; i++) {
+    const SampleEntry &entry = sampleDatabase.entries[i];
+    if (entry.category != category || entry.subcategory != subcategory) continue;
+    if (WideChar *name = WideStringFromBytes(entry.name, -1)) names[made++] = name;
+  }
+  SortMerge(names, made, sizeof(WideChar *), [](const void *a, const void *b) {
+    return StringCompareNaturalWide(*(WideChar *const *)a, *(WideChar *const *)b);
+  });
+  *count = made;
+  return names;
+}
+
+void SampleDatabaseFreeNames(WideChar **names, uint64_t count) {
+  for (uint64_t i = 0; names && i < count; i++) free(names[i]);
+  free(names);
+}
+
+int WideStringCompare(const WideChar *a, const WideChar *b) {
+  for (;; a++, b++) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+    if (!*a) return 0;
+  }
 }
 
 bool SampleDatabaseFindUserEntry(MyPlugin *ui, uint64_t identifier, const char *messageIfFactory,

@@ -54,6 +54,16 @@ void SampleDatabaseUniqueName(char *destination, size_t capacity, const char *na
 // The entry with this identifier (binary search), or null; of two entries with one identifier it finds
 // either.
 const SampleEntry *SampleDatabaseFindById(uint64_t identifier);
+// The identifier of the first entry, in database order, with exactly this name and subcategory; 0 for
+// none.
+uint64_t SampleDatabaseFindByName(const char *name, int32_t subcategory);
+// New wide copies of the names of every entry of one resource type (category) and subcategory, sorted
+// in natural order; `count` gets their number. Null (count 0) for none or without memory. Free with
+// SampleDatabaseFreeNames.
+WideChar **SampleDatabaseListNames(int32_t category, int32_t subcategory, uint64_t *count);
+void SampleDatabaseFreeNames(WideChar **names, uint64_t count);
+// Cell-by-cell comparison of two wide strings: negative, 0 or positive.
+int WideStringCompare(const WideChar *a, const WideChar *b);
 
 // Reloads, then finds the user entry: a factory entry shows `messageIfFactory`, a missing one
 // `messageIfMissing`, and both give false. On success `name` points at the entry's name.

@@ -35,11 +35,20 @@ struct UIRemoveArea {
   int32_t x, y, width;
 };
 
-// The tutorial step on show: the area it points at, and its text box (units).
-struct UITutorialStep {
-  int32_t x, y, width, height;
-  int32_t boxX, boxY, boxWidth, boxHeight;
-  const WideChar *text;
+// What a "pick_sample" element takes from its definition line (units; kept in the element list's
+// string storage): the offset of both popups, that of the import popup (0 takes the popup offset) and
+// the resource type of its samples (1 sample, 2 wavetable).
+struct SamplePickerConfiguration {
+  int32_t popupX, popupY;
+  int32_t importX, importY;
+  int32_t resourceType;
+};
+
+struct TutorialStep;
+
+// The text box of the tutorial step on show (units).
+struct TutorialBox {
+  int32_t x, margin, textWidth, textHeight, textTop;
 };
 
 struct EditorState {
@@ -51,18 +60,18 @@ struct EditorState {
   int32_t resetParameter;
   float resetValue;
   WideChar *userFolders[3];
-  // The sample picker and the sample import page.
-  int32_t samplePickerCategory;
-  WideChar *currentSampleName;
-  WideChar **sampleNames;
-  int32_t sampleListScroll;
+  // The sample picker and the sample import page (editor/samples.h).
+  int32_t samplePickerCategory;     // 0-9, the category the list shows
+  int32_t sampleSelectionCategory;  // the picker category when the current sample name was set
+  WideChar currentSampleName[256];
+  WideChar **sampleNames;  // the list's rows, owned
+  uint64_t sampleNameCount;
+  int32_t sampleListScroll;  // units
   int32_t sampleTargetSlot;
-  void *samplePickerConfiguration;
-  WideChar *importPath;
+  const SamplePickerConfiguration *samplePickerConfiguration;  // of the slot element that opened the picker
+  WideChar *importPath;  // owned
   int32_t importRootKey;
-  WideChar *importName;
-  uint8_t *droppedFileBytes;
-  uint64_t droppedFileSize;
+  WideChar importName[256];
 
   Bitmap canvas;  // pixels owned by the platform window
   uint8_t dirty;
@@ -86,7 +95,14 @@ struct EditorState {
   UIElementList *mainList;
   const PageDescriptor *popup;
   int32_t popupId;
-  const UITutorialStep *tutorialStep;  // null while no tutorial step is shown
+  // The running tutorial (editor/tutorial.h): a copy of the step on show (null while none runs),
+  // the pack row it was read from, where it stands, the popup its step waits for and the text box.
+  TutorialStep *tutorialStep;
+  uint32_t tutorialResource;
+  int32_t tutorialStepIndex, tutorialStepCount;
+  int32_t tutorialAwaitedPopup;
+  TutorialBox tutorialBox;
+  uint8_t tutorialShowing;  // a step is being shown: popup openers leave the advance to it
 
   UIRemoveArea pickerRemoveArea;
   int32_t pickerParameter;  // -1 while the modulation-destination picker is closed

@@ -66,7 +66,10 @@ UIElement *UIElementListAppend(UIElementList *list, const UIElement *element) {
 }
 
 const char *UIElementListStoreString(UIElementList *list, const char *text, uint64_t length) {
-  UIStringStorage *strings = &list->strings;
+  return UIStringStorageStore(&list->strings, text, length);
+}
+
+const char *UIStringStorageStore(UIStringStorage *strings, const char *text, uint64_t length) {
   if (!GrowItems(&strings->items, &strings->capacity, strings->count + 1)) return nullptr;
   char *copy = static_cast<char *>(malloc(length + 1));
   if (!copy) return nullptr;

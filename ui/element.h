@@ -164,6 +164,8 @@ UIElement UIElementMakeDefault();
 UIElement *UIElementListAppend(UIElementList *list, const UIElement *element);
 // A copy of the text in the list's string storage; null when it cannot be made.
 const char *UIElementListStoreString(UIElementList *list, const char *text, uint64_t length);
+// The same for a list's string storage; the copy may hold any bytes (a record of element data).
+const char *UIStringStorageStore(UIStringStorage *strings, const char *text, uint64_t length);
 UIElementList *UIElementChildList(UIElement *element);
 
 // Queries.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/child_process.h"
 #include "platform/linux/pacmd_sinks.h"
+#include "platform/linux/zenity_dialogs.h"
 
 namespace {
 
@@ -53,9 +53,7 @@ double LinuxAudioOutputOpen(PulseOutput *output, HostDevices *host) {
   if (serverDefault) {
     HostDevicesWarn(host, U"No audio output devices could be found (S1).");
   } else {
-    static const char *const argv[] = {"zenity", "--error", "--text", "Audio playback could not be started.",
-                                       nullptr};
-    ChildStart(argv);
+    LinuxDialogShowError("Audio playback could not be started.");
   }
   return 0;
 }

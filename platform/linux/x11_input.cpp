@@ -129,6 +129,7 @@ bool KeyboardNoteFromKeysym(KeySym key, int32_t *cents) {
 }
 
 bool X11HandleEvent(X11InputState *state, const X11InputCore *core, XEvent *event) {
+  if (core->finishFileDialog) core->finishFileDialog(core->user);
   switch (event->type) {
     case KeyPress:
     case KeyRelease: return HandleKey(state, core, &event->xkey);

@@ -38,6 +38,8 @@ struct X11InputCore {
   bool (*other)(void *user, const XEvent *event);
   // The key's symbol in the first group, without modifiers.
   KeySym (*keysym)(void *user, XKeyEvent *key);
+  // Runs a finished file dialog's completion (null: there is none); asked before each event.
+  void (*finishFileDialog)(void *user);
   bool (*fileDialogRunning)(void *user);
   Window (*menuWindow)(void *user);  // None while no pop-up menu is open
   void (*menuClose)(void *user);

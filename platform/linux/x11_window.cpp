@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 
 #include "editor/frame.h"
+#include "platform/linux/child_process.h"
 #include "platform/linux/keyboard_notes.h"
 #include "platform/linux/scale_menu.h"
+#include "platform/linux/zenity_dialogs.h"
 #include "ui/element.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_state.h"
@@ -62,6 +65,14 @@ void Next(void *user, XEvent *event) { XNextEvent(Of(user)->display, event); }
 
 bool Other(void *user, const XEvent *event) {
   PlatformWindow *window = Of(user);
+  if (X11MenuHandleEvent(window, event)) {
+    // A choice may have changed anything the editor shows.
+    if (window->ui->editor.dirty) {
+      EditorPaintIfDirty(window->ui);
+      X11WindowPut(window);
+    }
+    return false;
+  }
   if (event->type == Expose && event->xexpose.window == window->window) {
     EditorPaintIfDirty(window->ui);
     X11WindowPut(window);
@@ -78,9 +89,13 @@ bool Other(void *user, const XEvent *event) {
 }
 
 KeySym Keysym(void *, XKeyEvent *key) { return XLookupKeysym(key, 0); }
-bool NoFileDialog(void *) { return false; }
-Window NoMenu(void *) { return None; }
-void NoMenuToClose(void *) {}
+// What a completion's callback changed is painted in full.
+void FinishFileDialog(void *user) {
+  if (LinuxFileDialogFinish(false)) X11WindowRepaint(Of(user)->ui);
+}
+bool FileDialogRunning(void *) { return LinuxFileDialogRunning(); }
+Window MenuWindow(void *user) { return Of(user)->menu.open ? Of(user)->menu.window : None; }
+void MenuClose(void *user) { X11MenuClose(Of(user)); }
 void KeyCommand(void *user, int32_t command) { UIHandleKeyCommand(Of(user)->ui, command); }
 void NotePress(void *user, int32_t cents) { KeyboardNotePress(Of(user)->ui, Of(user)->hostMutex, cents); }
 void NoteRelease(void *user, int32_t cents) { KeyboardNoteRelease(Of(user)->ui, Of(user)->hostMutex, cents); }
@@ -137,9 +152,10 @@ void UpdateCursor(void *user) {
 }
 
 X11InputCore EditorCore(PlatformWindow *window) {
-  return {window,      Pending,      Next,        Other,      Keysym,     NoFileDialog,  NoMenu,
-          NoMenuToClose, KeyCommand, NotePress,   NoteRelease, NotesReleaseAll, MouseButton, MouseWheel,
-          Captured,    LockedDrag,   Drag,        Hover,      DragModifiers, WrapAtScreenEdge, UpdateCursor};
+  return {window,     Pending,    Next,       Other,           Keysym,      FinishFileDialog,
+          FileDialogRunning, MenuWindow, MenuClose, KeyCommand,  NotePress,  NoteRelease,
+          NotesReleaseAll, MouseButton, MouseWheel, Captured,   LockedDrag,   Drag,
+          Hover,      DragModifiers, WrapAtScreenEdge, UpdateCursor};
 }
 
 void FreeImage(PlatformWindow *window) {
@@ -222,7 +238,12 @@ bool X11WindowOpen(MyPlugin *ui, const char *displayName, pthread_mutex_t *hostM
 void X11WindowClose(MyPlugin *ui) {
   PlatformWindow *window = *EditorPlatformData(ui);
   if (!window) return;
+  LinuxFileDialogFinish(true);
   if (window->visible) XUnmapWindow(window->display, window->window);
+  X11MenuClose(window);
+  free(window->menu.items);
+  free(window->menu.chosen.ownedLabel);
+  X11PatchMenuFree(&window->patchMenu);
   EditorSetCanvas(ui, nullptr, 0, 0);
   FreeImage(window);
   free(window->pixels);
@@ -298,25 +319,65 @@ void X11ProcessPendingEvents(MyPlugin *ui) {
 
 void X11TimerTick(MyPlugin *ui) {
   PlatformWindow *window = *EditorPlatformData(ui);
+  if (LinuxFileDialogFinish(false)) X11WindowRepaint(ui);
   if (EditorTimerTick(ui)) X11WindowPut(window);
   if (XPending(window->display)) X11ProcessPendingEvents(ui);
 }
 
-void X11MessageLoop(MyPlugin *ui) {
+namespace {
+
+int64_t MonotonicMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+X11Loop *servedLoop;
+
+int ServedDescriptor(void *) { return servedLoop ? servedLoop->midi->descriptor : -1; }
+void ServeMIDI(void *) {
+  if (servedLoop) LinuxMIDIInputRead(servedLoop->midi, servedLoop->host);
+}
+const ChildWait kServeMIDI = {ServedDescriptor, ServeMIDI, nullptr, nullptr};
+
+}  // namespace
+
+bool X11LoopPass(MyPlugin *ui, X11Loop *loop) {
   PlatformWindow *window = *EditorPlatformData(ui);
-  for (;;) {
-    // Events Xlib has already read never show on the descriptor.
-    if (XPending(window->display)) X11ProcessPendingEvents(ui);
-    pollfd watched = {ConnectionNumber(window->display), POLLIN, 0};
-    int timeout = static_cast<int>(UIGetRefreshInterval() * 1000);
-    int ready = poll(&watched, 1, timeout > 0 ? timeout : 1);
-    if (ready == 0) {
-      X11TimerTick(ui);
-    } else if (ready > 0 && (watched.revents & (POLLHUP | POLLERR))) {
-      fprintf(stderr, "Tamsine: the connection to the X server was lost.\n");
-      exit(1);
-    } else if (ready > 0) {
-      X11ProcessPendingEvents(ui);
-    }
+  ChildReapFinished();
+  // Events Xlib has already read never show on the descriptor.
+  if (XPending(window->display)) X11ProcessPendingEvents(ui);
+  int64_t interval = static_cast<int64_t>(UIGetRefreshInterval() * 1000);
+  if (interval < 1) interval = 1;
+  int64_t (*clock)() = loop->clock ? loop->clock : MonotonicMilliseconds;
+  int64_t now = clock();
+  if (loop->nextTick == 0 || loop->nextTick > now + interval) loop->nextTick = now + interval;
+  LinuxMIDIInput *midi = loop->midi;
+  uint32_t generation = midi ? midi->generation : 0;
+  pollfd watched[2] = {{ConnectionNumber(window->display), POLLIN, 0}, {midi ? midi->descriptor : -1, POLLIN, 0}};
+  int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, static_cast<int>(loop->nextTick > now ? loop->nextTick - now : 0));
+  if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR))) {
+    fprintf(stderr, "Tamsine: the connection to the X server was lost.\n");
+    exit(1);
   }
+  if (ready > 0 && watched[0].revents) X11ProcessPendingEvents(ui);
+  // An input opened again while the events were handled is read from the next pass on.
+  if (ready > 0 && watched[1].fd >= 0 && watched[1].revents && midi->generation == generation) {
+    LinuxMIDIInputRead(midi, loop->host);
+  }
+  if (clock() < loop->nextTick) return false;
+  X11TimerTick(ui);
+  loop->nextTick = clock() + interval;
+  return true;
+}
+
+void X11LoopServeDuringDialogs(X11Loop *loop) {
+  servedLoop = loop;
+  LinuxDialogSetWatch(&kServeMIDI);
+}
+
+void X11MessageLoop(MyPlugin *ui, LinuxMIDIInput *midi, HostDevices *host) {
+  X11Loop loop = {0, midi, host, nullptr};
+  X11LoopServeDuringDialogs(&loop);
+  for (;;) X11LoopPass(ui, &loop);
 }

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 
+#include "host/devices.h"
 #include "instance/plugin.h"
+#include "platform/linux/raw_midi.h"
 #include "platform/linux/x11_input.h"
+#include "platform/linux/x11_menu.h"
 
 enum X11CursorKind { X11_CURSOR_BLANK, X11_CURSOR_ARROW, X11_CURSOR_CROSSHAIR, X11_CURSOR_HAND, X11_CURSOR_CORNER,
                      X11_CURSOR_COUNT };
@@ -28,6 +31,8 @@ struct PlatformWindow {
   X11InputCore core;    // the editor's entries
   MyPlugin *ui;
   pthread_mutex_t *hostMutex;  // taken around computer-keyboard notes
+  X11Menu menu;
+  X11PatchMenu patchMenu;
 };
 
 // Opens the display (null: the default display name) and creates the hidden window at the editor's
@@ -48,7 +53,23 @@ int X11WindowMaximumScale(MyPlugin *ui);
 
 // Every pending event; repaints when one asked for it.
 void X11ProcessPendingEvents(MyPlugin *ui);
-// The refresh timer: the editor's tick, the image put when it painted, then pending events.
+// The refresh timer: a finished file dialog's completion, the editor's tick, the image put when it
+// painted, then pending events.
 void X11TimerTick(MyPlugin *ui);
-// The program's loop; never returns (the window manager's close request exits with status 0).
-[[noreturn]] void X11MessageLoop(MyPlugin *ui);
+
+// The loop's state: when the timer ticks next, and the MIDI input it reads for the host.
+struct X11Loop {
+  int64_t nextTick;  // milliseconds of `clock`; 0 before the first pass
+  LinuxMIDIInput *midi;
+  HostDevices *host;
+  int64_t (*clock)();  // milliseconds; null: the system's monotonic clock
+};
+// One pass of the loop: waits for X events or MIDI input until the next tick is due, handles what
+// came (MIDI at most one piece), and ticks the timer whenever it is due, however busy the input is.
+// Answers whether the timer ticked.
+bool X11LoopPass(MyPlugin *ui, X11Loop *loop);
+// Makes the dialogs that wait on the main thread keep reading the loop's MIDI input meanwhile.
+void X11LoopServeDuringDialogs(X11Loop *loop);
+// The program's loop; never returns (the window manager's close request exits with status 0). While a
+// dialog waits on the main thread, the MIDI input keeps being read.
+[[noreturn]] void X11MessageLoop(MyPlugin *ui, LinuxMIDIInput *midi, HostDevices *host);

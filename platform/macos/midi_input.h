@@ -10,7 +10,7 @@
 #include <CoreMIDI/CoreMIDI.h>
 
 #include "platform/macos/device_host.h"
-#include "platform/macos/midi_framing.h"
+#include "host/midi_framing.h"
 
 // A zeroed record has no client or port.
 struct CoreMIDIInput {

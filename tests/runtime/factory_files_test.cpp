@@ -38,8 +38,14 @@ TEST(FactoryFiles, FindsTheIndexAndTheDefaultSampleByExactPath) {
     EXPECT_EQ(data != nullptr, c.found);
     EXPECT_EQ(size != 0, c.found);
   }
-  ASSERT_GT(factoryFileCount, 0u);
-  EXPECT_STREQ(factoryFiles[factoryFileCount - 1].path, "store/index.ini");
+  // The index row, then the tutorials, last.
+  uint32_t index = 0;
+  while (index < factoryFileCount && strcmp(factoryFiles[index].path, "store/index.ini") != 0) index++;
+  ASSERT_LT(index, factoryFileCount);
+  EXPECT_LT(index + 1, factoryFileCount);
+  for (uint32_t row = index + 1; row < factoryFileCount; row++) {
+    EXPECT_EQ(strncmp(factoryFiles[row].path, "tutorials/", 10), 0) << factoryFiles[row].path;
+  }
 }
 
 // Every row resolves to the bytes at its place in the pack file, the form a bundle maps.
@@ -63,6 +69,8 @@ TEST(FactoryFiles, DisplayNameIsTheFileName) {
   const uint8_t *data;
   uint64_t size;
   ASSERT_TRUE(FactoryFileFind("store/index.ini", &data, &size));
-  const WideChar *name = factoryFiles[factoryFileCount - 1].displayName;
-  EXPECT_EQ(std::u32string(name), U"index.ini");
+  uint32_t row = 0;
+  while (row < factoryFileCount && strcmp(factoryFiles[row].path, "store/index.ini") != 0) row++;
+  ASSERT_LT(row, factoryFileCount);
+  EXPECT_EQ(std::u32string(factoryFiles[row].displayName), U"index.ini");
 }

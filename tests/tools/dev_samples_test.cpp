@@ -53,8 +53,9 @@ TEST(DevSamples, ImportListAndRefuse) {
   DevRun pack = Dev(folder, "pack-list");
   ASSERT_EQ(pack.status, 0);
   EXPECT_NE(pack.out.find("store/93BDEE399AF80BD6.dat\t"), std::string::npos);
-  EXPECT_EQ(pack.out.substr(pack.out.rfind('\n', pack.out.size() - 2) + 1).substr(0, 16), "store/index.ini\t")
-      << "the index is the last row";
+  size_t index = pack.out.find("\nstore/index.ini\t");
+  ASSERT_NE(index, std::string::npos);
+  EXPECT_NE(pack.out.find("\ntutorials/", index), std::string::npos) << "the tutorials follow the index row";
 }
 
 TEST(DevSamples, ImportsAnSFZInstrumentBesideItsSamples) {

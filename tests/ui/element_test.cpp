@@ -64,7 +64,7 @@ TEST_F(ElementLayout, DefinitionLinesMakeElements) {
        "static)"},
       {"other sections are ignored", "[about] null: x=1; [default] null: x=2;",
        "(2 0 0 0 v0 f0 p-1 m0:0 t0 pg255 c0 static)"},
-      {"unknown kinds are dropped", "pick_sample: x=1; null: x=2;", "(2 0 0 0 v0 f0 p-1 m0:0 t0 pg255 c0 static)"},
+      {"unknown kinds are dropped", "pick_nothing: x=1; null: x=2;", "(2 0 0 0 v0 f0 p-1 m0:0 t0 pg255 c0 static)"},
       {"a block closed in another section", "null: x=1 { [about] } null: x=2;",
        "(1 0 0 0 v0 f0 p-1 m0:0 t0 pg255 c0 static)"},
   };

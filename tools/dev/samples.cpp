@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr uint64_t kImportSourceMaximum = 0x10000000;
-constexpr uint64_t kImportSFZMaximum = 0x400000;
-
 // The library folder for this run. The sample library finds its folder through the setting
 // "UserContentStore", so the run gets a settings file of its own in a fresh HOME, leaving the user's
 // settings untouched; it is made in $TMPDIR (else /tmp) and removed at exit, and when a signal stops
@@ -73,21 +70,6 @@ bool DevUseLibrary(const char *folder) {
   return same;
 }
 
-// The import page's default name: the file name up to its first '.', when that has 2 to 254 characters.
-void DevDefaultName(const char *path, char *name, size_t capacity) {
-  const char *start = path;
-  for (const char *p = path; *p; p++) {
-    if (*p == '/' || *p == '\\') start = p + 1;
-  }
-  size_t length = strcspn(start, ".");
-  if (length < 2 || length > 254 || length >= capacity) {
-    snprintf(name, capacity, "untitled");
-    return;
-  }
-  memcpy(name, start, length);
-  name[length] = 0;
-}
-
 // The system's message as the one line tamsine-dev reports: its line break becomes a space.
 int DevFailMessage(const char *message) {
   char line[512];
@@ -108,10 +90,6 @@ bool DevIsLibraryFolder(const char *folder) {
   return false;
 }
 
-bool DevEndsWith(const char *text, const char *suffix) {
-  size_t length = strlen(text), suffixLength = strlen(suffix);
-  return length >= suffixLength && strcmp(text + length - suffixLength, suffix) == 0;
-}
 
 }  // namespace
 
@@ -151,36 +129,25 @@ int DevCommandSampleImport(int argc, char **argv) {
   if (!file || !library) return DevFail("usage: sample-import FILE --library DIR [--name NAME] ...");
   if (root < 0 || root > 127) return DevFail("the root key must be 0 to 127");
   if (subcategory < 0 || subcategory > 9) return DevFail("the subcategory must be 0 to 9");
-  if (!named) DevDefaultName(file, name, sizeof name);
   if (!DevRefuseIrregularFile(file) || !DevIsLibraryFolder(library)) return 1;
   if (!DevUseLibrary(library)) return DevFail("the library folder could not be stored in the settings");
 
-  bool isSFZ = strlen(file) >= 5 && (DevEndsWith(file, ".sfz") || DevEndsWith(file, ".SFZ"));
-  // The checks of the import page, in its order.
   WideChar *path = WideStringFromBytes(file, -1);
-  FileHandle handle = FileOpenRead(path);
+  if (!path) return DevFail("out of memory");
+  bool isSFZ = SampleImportIsSFZ(path);
+  if (!named) {
+    WideChar defaultName[256];
+    SampleImportDefaultName(path, defaultName);
+    char *narrow = WideStringToNarrow(defaultName, -1);
+    snprintf(name, sizeof name, "%s", narrow ? narrow : "untitled");
+    free(narrow);
+  }
+  // The checks of the import page, in its order.
+  uint8_t *bytes;
+  uint64_t size;
+  const char *refusal = SampleImportReadFile(path, isSFZ, &bytes, &size);
   free(path);
-  if (!FileIsValid(handle)) return DevFail("The selected file could not be accessed.");
-  uint64_t size = 0;
-  FileGetSize(handle, &size);
-  const char *refusal = nullptr;
-  uint8_t *bytes = nullptr;
-  if (size <= 16) {
-    refusal = "The file is too small to import.";
-  } else if (isSFZ && size > kImportSFZMaximum) {
-    refusal = "The file is too large to import.\r\nOnly SFZ files less than 4 MB are supported.";
-  } else if (size > kImportSourceMaximum) {
-    refusal = "The file is too large to import.\r\nSamples must be less than 256 MB.";
-  } else if (!(bytes = (uint8_t *)malloc(size))) {
-    refusal = "Insufficient memory is available. Try again later.";
-  } else if (!FileReadExact(handle, bytes, size)) {
-    refusal = "The selected file could not be read.";
-  }
-  FileClose(handle);
-  if (refusal) {
-    free(bytes);
-    return DevFailMessage(refusal);
-  }
+  if (refusal) return DevFailMessage(refusal);
 
   const char *slash = strrchr(file, '/');
   WideChar *folder = WideStringFromBytes(file, slash ? slash - file + 1 : 0);

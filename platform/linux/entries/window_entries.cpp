@@ -54,7 +54,7 @@ void PlatformSettingsMenuItems(MenuContext *context) {
 }
 
 void StandaloneHostInitialise(MyPlugin *ui) { X11WindowSetVisible(ui, true); }
-void StandaloneHostMessageLoop(MyPlugin *ui) { X11MessageLoop(ui); }
+void StandaloneHostMessageLoop(MyPlugin *ui) { X11MessageLoop(ui, &linuxMIDI, StandaloneHostDevices()); }
 
 // Kept for plug-in builds; the standalone program has no parent window.
 void SetPluginWindowParent(MyPlugin *, void *) {}

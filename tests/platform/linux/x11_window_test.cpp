@@ -9,39 +9,12 @@
 #include <set>
 
 #include "editor/frame.h"
-#include "tests/support/headless_editor.h"
-#include "tests/support/test_platform.h"
-#include "ui/ui_state.h"
+#include "tests/platform/linux/x11_fixture.h"
 
 namespace {
 
-class X11WindowTest : public ::testing::Test {
+class X11WindowTest : public X11Fixture {
  protected:
-  HeadlessEditor headless;
-  pthread_mutex_t hostMutex = PTHREAD_MUTEX_INITIALIZER;
-  PlatformWindow *window = nullptr;
-
-  void SetUp() override {
-    TestPlatformReset();
-    ASSERT_TRUE(headless.Open(100));
-    ASSERT_TRUE(X11WindowOpen(headless.ui, nullptr, &hostMutex)) << "no X server on DISPLAY";
-    window = headless.ui->window;
-    X11WindowSetVisible(headless.ui, true);
-    WaitFor(Expose);
-  }
-  void TearDown() override {
-    if (headless.ui) X11WindowClose(headless.ui);
-    headless.Close();
-    uiState.scale = 100;
-    TestPlatformReset();
-  }
-
-  void WaitFor(int type) {
-    XEvent event;
-    XWindowEvent(window->display, window->window, ExposureMask | StructureNotifyMask, &event);
-    while (event.type != type) XWindowEvent(window->display, window->window, ExposureMask | StructureNotifyMask, &event);
-  }
-
   // What the window shows once the image is put, as canvas pixels without alpha. Other tests' windows
   // may lie over ours on the shared server: with the server grabbed ours is raised, put and read back
   // before any other client can draw.

@@ -1,4 +1,4 @@
-#include "platform/macos/midi_framing.h"
+#include "host/midi_framing.h"
 
 namespace {
 
