@@ -17,6 +17,9 @@ constexpr int ENGINE_VOICE_LIMIT = 32;
 constexpr int ENGINE_SUB_BLOCK = 32;  // samples per sub-block, at most
 constexpr int ENGINE_ROUTE_COUNT = 16;
 constexpr int ENGINE_UNISON_LANES = 8;
+constexpr int ENGINE_OSCILLATOR_SETUP_INPUTS = 9;   // floats an oscillator's setup is worked out from
+constexpr int ENGINE_OSCILLATOR_SETUP_BYTES = 160;  // room for one (see engine/dsp/oscillator.h)
+constexpr int ENGINE_FILTER_INPUTS = 5;
 
 // One channel of a decoded sample zone: loop end + 5 frames, the last 5 copied from the loop start so
 // that interpolation across the loop point needs no test.
@@ -121,6 +124,14 @@ struct SynthVoice {
   float samplerPosition;        // frames; -1 once a one-shot has ended
   float picturePhases[4];
   ModulationState modulation;
+  // The last setup of each oscillator and what it was worked out from, so that a sub-block whose
+  // inputs are bit for bit the same takes it as it is; likewise the filter coefficients. A setup has
+  // one layout in every variant (all compute the same values). 0 in `...Known` until the first.
+  float oscillatorSetupInputs[3][ENGINE_OSCILLATOR_SETUP_INPUTS];
+  uint8_t oscillatorSetupKnown[3];
+  uint8_t filterCoefficientsKnown;
+  float filterInputs[ENGINE_FILTER_INPUTS];
+  unsigned char oscillatorSetups[3][ENGINE_OSCILLATOR_SETUP_BYTES];
 };
 
 struct ArpeggiatorState {

@@ -35,18 +35,22 @@ template <typename T> static inline T FastFloor(T x) {
   return Select(small, FloorSmall(Select(small, x, Splat<T>(0.0f))), x);
 }
 
+// 2^x for x from -126 to 127.99999, with no test of the range.
+template <typename T> static inline T FastExp2Core(T x) {
+  T n = FloorSmall(x);
+  T r = x - n;
+  T p = ((((0.0018965006f * r + 0.008942246f) * r + 0.055867314f) * r + 0.24013901f) * r + 0.69315493f) * r +
+        0.9999999f;
+  return AddToBits(p, TruncateToInt(n) * (1 << 23));
+}
+
 // 2^x for x from -126 to 127.99999, or NaN (which gives 0); FastExp2 below holds x to that range.
 template <typename T> static inline T FastExp2Small(T x) {
   // Below -126 the exponent field would underflow into the sign bit (a NaN pattern at -128). NaN
   // fails the test too. Within the range floor(x) is FloorSmall(x).
   auto inRange = IsGreaterEqual(x, -126.0f);
   x = Select(inRange, x, Splat<T>(0.0f));
-  T n = FloorSmall(x);
-  T r = x - n;
-  T p = ((((0.0018965006f * r + 0.008942246f) * r + 0.055867314f) * r + 0.24013901f) * r + 0.69315493f) * r +
-        0.9999999f;
-  T result = AddToBits(p, TruncateToInt(n) * (1 << 23));
-  return Select(inRange, result, Splat<T>(0.0f));
+  return Select(inRange, FastExp2Core(x), Splat<T>(0.0f));
 }
 
 // 2^x. Results below 2^-126 flush to 0; x at or above 128 gives the largest value (at 128 the
@@ -127,11 +131,19 @@ template <typename T> static inline T FastSin(T x) {
   return Select(Differ(secondHalf, IsLess(x, 0.0f)), -value, value);
 }
 
+// |FastSinSmall(x)| from d = |x|, at most π/2 (+0 for 0). Where every lane lies on one side of π/4,
+// only that side's polynomial is worked out.
+template <typename T> static inline T FastSinSmallMagnitude(T d) {
+  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  auto low = IsLess(d, quarterPi);
+  if (EveryLane(low)) return FastSinPiece(d);
+  if (!AnyLane(low)) return FastCosPiece((halfPi - d) * (halfPi - d));
+  return Select(low, FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+}
+
 // FastSin for |x| at most π/2, where no reduction or folding changes x: the very same result.
 template <typename T> static inline T FastSinSmall(T x) {
-  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
-  T d = Abs(x);
-  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  T value = FastSinSmallMagnitude(Abs(x));
   return Select(IsLess(x, 0.0f), -value, value);
 }
 

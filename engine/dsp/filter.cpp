@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "engine/dsp/lanes.h"
+
 namespace ENGINE_NS {
 
 int FilterModeNumber(float mode, float steep) {
@@ -26,9 +28,10 @@ void FilterCoefficientsCompute(float *coefficients, float cutoff, float resonanc
 
 enum FilterOutput { LOW_PASS, BAND_PASS, HIGH_PASS };
 
-// One stage for one sample: a float for one channel, or both channels side by side in a vector.
-template <FilterOutput Output, typename T>
-static inline T Stage(T *s, float a1, float a2, float a3, float k, T x) {
+// One stage for one sample: a float for one channel, or channels side by side in a vector, with the
+// coefficients as floats or as vectors of each channel's own.
+template <FilterOutput Output, typename T, typename C>
+static inline T Stage(T *s, C a1, C a2, C a3, C k, T x) {
   T d = x - s[1];
   T bp = a1 * s[0] + a2 * d;
   T lp = s[1] + a2 * s[0] + a3 * d;
@@ -115,6 +118,89 @@ static void RunStereo(float (*states)[2][2], const float *c, float *left, float 
   }
 }
 
+// Four rows of four values turned into four columns: element i of result r is element r of row i.
+LANES_INLINE void Transpose(HalfLanes *r0, HalfLanes *r1, HalfLanes *r2, HalfLanes *r3) {
+  HalfLanes t0 = __builtin_shufflevector(*r0, *r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(*r0, *r1, 2, 6, 3, 7);
+  HalfLanes t2 = __builtin_shufflevector(*r2, *r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(*r2, *r3, 2, 6, 3, 7);
+  *r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  *r1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  *r2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  *r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+void FilterGroupLoad(FilterGroup *group, const FilterVoice *voices) {
+  for (int v = 0; v < FILTER_VOICES; v++) {
+    const float *c = voices[v].coefficients;
+    float (*s)[2][2] = voices[v].states;
+    for (int channel = 0; channel < 2; channel++) {
+      int e = 2 * v + channel;
+      group->a1[e] = c[FILTER_A1];
+      group->a2[e] = c[FILTER_A2];
+      group->a3[e] = c[FILTER_A3];
+      group->k[e] = c[FILTER_K];
+      for (int i = 0; i < 2; i++) {
+        group->first[i][e] = s[channel][0][i];
+        group->second[i][e] = s[channel][1][i];
+      }
+    }
+  }
+}
+
+void FilterGroupStore(const FilterGroup *group, FilterVoice *voices) {
+  for (int v = 0; v < FILTER_VOICES; v++) {
+    float (*s)[2][2] = voices[v].states;
+    for (int channel = 0; channel < 2; channel++) {
+      for (int i = 0; i < 2; i++) {
+        s[channel][0][i] = group->first[i][2 * v + channel];
+        s[channel][1][i] = group->second[i][2 * v + channel];
+      }
+    }
+  }
+}
+
+// Four voices at once, both channels of voice v in elements 2v and 2v + 1 of each vector: the same
+// arithmetic on each element as FilterProcessStereo, with the chains of dependent steps of four
+// voices side by side. A group of at most eight samples (the buses are read and written as eight).
+template <FilterOutput Output, int Stages>
+static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
+  Lanes a1 = group->a1, a2 = group->a2, a3 = group->a3, k = group->k;
+  Lanes first[2] = {group->first[0], group->first[1]}, second[2] = {group->second[0], group->second[1]};
+  // rows[h][q][r]: for voices 2h and 2h + 1, samples 4q to 4q + 3, row r of left, right, left, right;
+  // turned, rows[h][q][i] holds sample 4q + i of those four channels.
+  HalfLanes rows[2][2][4];
+  for (int h = 0; h < 2; h++) {
+    for (int q = 0; q < 2; q++) {
+      for (int r = 0; r < 4; r++) {
+        const FilterVoice *voice = &voices[2 * h + r / 2];
+        __builtin_memcpy(&rows[h][q][r], (r % 2 ? voice->right : voice->left) + 4 * q, sizeof(HalfLanes));
+      }
+      Transpose(&rows[h][q][0], &rows[h][q][1], &rows[h][q][2], &rows[h][q][3]);
+    }
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; j++) {
+    if (j >= n) break;
+    Lanes x = __builtin_shufflevector(rows[0][j / 4][j % 4], rows[1][j / 4][j % 4], 0, 1, 2, 3, 4, 5, 6, 7);
+    Lanes y = Stage<Output>(first, a1, a2, a3, k, x);
+    if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
+    rows[0][j / 4][j % 4] = __builtin_shufflevector(y, y, 0, 1, 2, 3);
+    rows[1][j / 4][j % 4] = __builtin_shufflevector(y, y, 4, 5, 6, 7);
+  }
+  for (int h = 0; h < 2; h++) {
+    for (int q = 0; q < 2; q++) {
+      Transpose(&rows[h][q][0], &rows[h][q][1], &rows[h][q][2], &rows[h][q][3]);
+      for (int r = 0; r < 4; r++) {
+        FilterVoice *voice = &voices[2 * h + r / 2];
+        __builtin_memcpy((r % 2 ? voice->right : voice->left) + 4 * q, &rows[h][q][r], sizeof(HalfLanes));
+      }
+    }
+  }
+  group->first[0] = first[0];
+  group->first[1] = first[1];
+  group->second[0] = second[0];
+  group->second[1] = second[1];
+}
+
 void FilterProcess(float (*states)[2], const float *coefficients, int mode, float *samples, int n) {
   switch (mode) {
   case 0: Run<LOW_PASS, 1>(states, coefficients, samples, n); return;
@@ -140,6 +226,22 @@ void FilterProcessStereo(float (*states)[2][2], const float *coefficients, int m
   case 5: RunStereo<HIGH_PASS, 2>(states, coefficients, left, right, n); return;
   default:
     for (int j = 0; j < n; j++) left[j] = right[j] = 0.0f;
+    return;
+  }
+}
+
+void FilterGroupRun(FilterGroup *group, int mode, FilterVoice *voices, int n) {
+  switch (mode) {
+  case 0: RunVoices<LOW_PASS, 1>(group, voices, n); return;
+  case 1: RunVoices<BAND_PASS, 1>(group, voices, n); return;
+  case 2: RunVoices<HIGH_PASS, 1>(group, voices, n); return;
+  case 3: RunVoices<LOW_PASS, 2>(group, voices, n); return;
+  case 4: RunVoices<BAND_PASS, 2>(group, voices, n); return;
+  case 5: RunVoices<HIGH_PASS, 2>(group, voices, n); return;
+  default:
+    for (int v = 0; v < FILTER_VOICES; v++) {
+      for (int j = 0; j < n; j++) voices[v].left[j] = voices[v].right[j] = 0.0f;
+    }
     return;
   }
 }

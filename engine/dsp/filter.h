@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/dsp/lanes.h"
+
 namespace ENGINE_NS {
 
 enum FilterCoefficient : int { FILTER_A1 = 0, FILTER_A2 = 1, FILTER_A3 = 2, FILTER_K = 3 };
@@ -25,5 +27,29 @@ void FilterProcess(float (*states)[2], const float *coefficients, int mode, floa
 // [channel][stage][integrator].
 void FilterProcessStereo(float (*states)[2][2], const float *coefficients, int mode, float *left, float *right,
                          int n);
+
+// One voice of a FilterGroup: its [channel][stage][integrator] states, its coefficients, and its two
+// channels of eight samples, filtered in place.
+struct FilterVoice {
+  float (*states)[2][2];
+  const float *coefficients;
+  float *left;
+  float *right;
+};
+
+constexpr int FILTER_VOICES = 4;
+
+// The filters of FILTER_VOICES voices as vectors, both channels of voice v in elements 2v and 2v + 1,
+// exactly as FilterProcessStereo on each: loaded from the voices once for a sub-block, run over its
+// groups of at most eight samples (every bus is read and written as eight), and stored back. A place
+// not taken needs a voice of its own to work on (zero states, coefficients and samples do).
+struct FilterGroup {
+  Lanes a1, a2, a3, k;
+  Lanes first[2], second[2];  // the integrators of the first and the second stage
+};
+
+void FilterGroupLoad(FilterGroup *group, const FilterVoice *voices);
+void FilterGroupRun(FilterGroup *group, int mode, FilterVoice *voices, int n);
+void FilterGroupStore(const FilterGroup *group, FilterVoice *voices);
 
 }  // namespace ENGINE_NS

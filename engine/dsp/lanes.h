@@ -75,16 +75,70 @@ LANES_COMPARE(IsGreaterEqual, >=)
 LANES_COMPARE(IsEqual, ==)
 #undef LANES_COMPARE
 
+// a > b ? a : b and a < b ? a : b, lane by lane: b where either is NaN, as the x86 instructions give.
+static inline float MaxOf(float a, float b) { return a > b ? a : b; }
+static inline float MinOf(float a, float b) { return a < b ? a : b; }
+#if defined(__SSE__)
+static inline HalfLanes MaxOf(HalfLanes a, HalfLanes b) { return __builtin_ia32_maxps(a, b); }
+static inline HalfLanes MinOf(HalfLanes a, HalfLanes b) { return __builtin_ia32_minps(a, b); }
+#else
+static inline HalfLanes MaxOf(HalfLanes a, HalfLanes b) { return Select(a > b, a, b); }
+static inline HalfLanes MinOf(HalfLanes a, HalfLanes b) { return Select(a < b, a, b); }
+#endif
+#if defined(__AVX__)
+static inline Lanes MaxOf(Lanes a, Lanes b) { return __builtin_ia32_maxps256(a, b); }
+static inline Lanes MinOf(Lanes a, Lanes b) { return __builtin_ia32_minps256(a, b); }
+#else
+static inline Lanes MaxOf(Lanes a, Lanes b) {
+  HalfLanes low = MaxOf(__builtin_shufflevector(a, a, 0, 1, 2, 3), __builtin_shufflevector(b, b, 0, 1, 2, 3));
+  HalfLanes high = MaxOf(__builtin_shufflevector(a, a, 4, 5, 6, 7), __builtin_shufflevector(b, b, 4, 5, 6, 7));
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+static inline Lanes MinOf(Lanes a, Lanes b) {
+  HalfLanes low = MinOf(__builtin_shufflevector(a, a, 0, 1, 2, 3), __builtin_shufflevector(b, b, 0, 1, 2, 3));
+  HalfLanes high = MinOf(__builtin_shufflevector(a, a, 4, 5, 6, 7), __builtin_shufflevector(b, b, 4, 5, 6, 7));
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
+// a, which is not negative, with the sign bit of b.
+static inline float WithSignOf(float a, float b) {
+  uint32_t sign = __builtin_bit_cast(uint32_t, b) & 0x80000000u;
+  return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, a) ^ sign);
+}
+template <typename V> static inline V WithSignOf(V a, V b) {
+  typedef uint32_t Bits __attribute__((vector_size(sizeof(V))));
+  Bits sign = __builtin_bit_cast(Bits, b) & 0x80000000u;
+  return __builtin_bit_cast(V, __builtin_bit_cast(Bits, a) ^ sign);
+}
+
 // Where exactly one of two masks holds.
 static inline bool Differ(bool a, bool b) { return a != b; }
 static inline LaneInts Differ(LaneInts a, LaneInts b) { return a ^ b; }
 static inline HalfInts Differ(HalfInts a, HalfInts b) { return a ^ b; }
 
-// Whether any lane of the mask holds.
-static inline bool AnyLane(LaneInts mask) {
-  HalfInts h = __builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
-  h = h | __builtin_shufflevector(h, h, 2, 3, 0, 1);
-  return (h[0] | h[1]) != 0;
+// The lanes of a mask that hold, as bits (lane i in bit i).
+#if defined(__SSE__)
+static inline int MaskBits(HalfInts mask) { return __builtin_ia32_movmskps(__builtin_bit_cast(HalfLanes, mask)); }
+#else
+static inline int MaskBits(HalfInts mask) {
+  return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
+}
+#endif
+#if defined(__AVX__)
+static inline int MaskBits(LaneInts mask) { return __builtin_ia32_movmskps256(__builtin_bit_cast(Lanes, mask)); }
+#else
+static inline int MaskBits(LaneInts mask) {
+  return MaskBits(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)) |
+         MaskBits(__builtin_shufflevector(mask, mask, 4, 5, 6, 7)) << 4;
+}
+#endif
+static inline int MaskBits(bool mask) { return mask ? 1 : 0; }
+
+// Whether any lane of the mask holds, and whether every lane does.
+template <typename Mask> static inline bool AnyLane(Mask mask) { return MaskBits(mask) != 0; }
+template <typename Mask> static inline bool EveryLane(Mask mask) {
+  return MaskBits(mask) == (1 << (sizeof(Mask) == 1 ? 1 : sizeof(Mask) / 4)) - 1;
 }
 
 // Conversion toward zero; the caller keeps |x| below 2^31.
@@ -121,6 +175,12 @@ static inline Lanes LoadLanes(const float *p) {
 }
 
 static inline void StoreLanes(float *p, Lanes v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// Sets n floats (a multiple of eight) to +0 with vector stores: the string instruction the compiler
+// makes of an initialiser or a memset costs more to start than clearing a bus or a record does.
+static inline void StoreZeros(float *p, int n) {
+  for (int j = 0; j < n; j += 8) StoreLanes(p + j, Lanes{});
+}
 
 // The eight values summed in a fixed order, the same in every processor variant: the two halves
 // first, then pairs, which maps onto a few shuffles and adds.

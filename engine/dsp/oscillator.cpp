@@ -65,6 +65,18 @@ static void SetupLanes(OscillatorSetup *setup, int oscillator, float log2Frequen
   }
 }
 
+static_assert(sizeof(OscillatorSetup) <= ENGINE_OSCILLATOR_SETUP_BYTES);
+
+void OscillatorSetupInputs(float *inputs, int oscillator, float log2Frequency, const float *params) {
+  for (int i = 0; i < ENGINE_OSCILLATOR_SETUP_INPUTS; i++) inputs[i] = 0.0f;
+  inputs[0] = log2Frequency;
+  inputs[1] = params[P_Osc1Vol + oscillator];
+  inputs[2] = params[P_Osc1Wave + oscillator];
+  if (oscillator == 2) return;
+  const int others[] = {P_Osc1Inv, P_Osc1Voic, P_Osc1Det, P_Osc1Phas, P_Osc1Pan, P_Osc1Ster};
+  for (int i = 0; i < 6; i++) inputs[3 + i] = params[others[i] + oscillator];
+}
+
 static Lanes LaneIncrements(const OscillatorSetup *setup) {
   Lanes increment;
   for (int i = 0; i < ENGINE_UNISON_LANES; i++)
@@ -73,7 +85,11 @@ static Lanes LaneIncrements(const OscillatorSetup *setup) {
 }
 
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
-  *setup = OscillatorSetup{};
+  // Field by field, the rest below: a whole-record initialiser would be a string instruction.
+  StoreZeros(setup->gainLeft, ENGINE_UNISON_LANES);
+  StoreZeros(setup->gainRight, ENGINE_UNISON_LANES);
+  setup->detune = 0.0f;
+  setup->phaseOffset = 0.0f;
   SetupLanes(setup, oscillator, log2Frequency, params);
   Lanes increment = LaneIncrements(setup);
   StoreLanes(setup->increments, increment);
@@ -84,7 +100,7 @@ void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Fr
 }
 
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
-LANES_INLINE Lanes Frac(Lanes x) { return x - FloorSmall(x); }
+template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
 
 // While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
 // within one cycle of [0, 1), and a single conditional add or subtract of 1 takes the place of the
@@ -92,114 +108,247 @@ LANES_INLINE Lanes Frac(Lanes x) { return x - FloorSmall(x); }
 // x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
 // worked out beside the comparison, keeps the conversion of the comparison out of the chain of
 // dependent steps from one phase to the next.
-template <bool Narrow> LANES_INLINE Lanes FracFromBelow(Lanes x) {  // x in (-1, 1)
+template <bool Narrow, typename V> LANES_INLINE V FracFromBelow(V x) {  // x in (-1, 1)
   if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
   else return Frac(x);
 }
-template <bool Narrow> LANES_INLINE Lanes FracFromAbove(Lanes x) {  // x in [0, 2]
+template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in [0, 2]
   if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
   else return Frac(x);
 }
 
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
-template <bool Narrow> LANES_INLINE Lanes PolySaw(Lanes x, Lanes f, Lanes invF2) {
-  Lanes x0 = FracFromAbove<Narrow>(x);
-  Lanes y0 = 2.0f * x0 - 1.0f;
-  Lanes y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
-  Lanes y2 = 2.0f * FracFromBelow<Narrow>(x0 - 2.0f * f) - 1.0f;
-  Lanes q0 = y0 * y0 * y0 - y0;
-  Lanes q1 = y1 * y1 * y1 - y1;
-  Lanes q2 = y2 * y2 * y2 - y2;
+// Reduced: x comes from FracFromAbove already. While narrow that lies in [0, 1) and is not -0, where
+// FracFromAbove gives x itself, so it is not worked out again.
+template <bool Narrow, bool Reduced = false, typename V> LANES_INLINE V PolySaw(V x, V f, V invF2) {
+  V x0 = Narrow && Reduced ? x : FracFromAbove<Narrow>(x);
+  V y0 = 2.0f * x0 - 1.0f;
+  V y1 = 2.0f * FracFromBelow<Narrow>(x0 - f) - 1.0f;
+  V y2 = 2.0f * FracFromBelow<Narrow>(x0 - 2.0f * f) - 1.0f;
+  V q0 = y0 * y0 * y0 - y0;
+  V q1 = y1 * y1 * y1 - y1;
+  V q2 = y2 * y2 * y2 - y2;
   return (q0 - 2.0f * q1 + q2) * invF2;
 }
 
-template <int Waveform, bool Plain, bool Narrow>
-LANES_INLINE Lanes WaveSample(Lanes x, Lanes f, Lanes invF2, float s) {
+template <int Waveform, bool Plain, bool Narrow, typename V>
+LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
   if constexpr (Waveform == WAVE_SINE) {
     return -1.2f * s * SinePolynomial(x);
   } else if constexpr (Waveform == WAVE_TRIANGLE) {
     return -1.4f * s * Select(IsLess(x, 0.5f), 4.0f * x - 1.0f, 3.0f - 4.0f * x);
   } else if constexpr (Waveform == WAVE_SAWTOOTH) {
     if constexpr (Plain) return s * (1.5f * x - 0.75f);
-    else return 0.2f * s * PolySaw<Narrow>(x, f, invF2);
+    else return 0.2f * s * PolySaw<Narrow, true>(x, f, invF2);
   } else {
     constexpr float width = Waveform == WAVE_PULSE_50 ? 0.5f : (Waveform == WAVE_PULSE_25 ? 0.25f : 0.125f);
     constexpr float plainGain = Waveform == WAVE_PULSE_50 ? 1.5f : (Waveform == WAVE_PULSE_25 ? 1.425f : 1.35f);
     constexpr float gain = Waveform == WAVE_PULSE_50 ? 0.2f : (Waveform == WAVE_PULSE_25 ? 0.19f : 0.18f);
     // floor(u + w) − floor(u) − w with x = frac(u): 1 − w from x ≥ 1 − w on, else −w.
-    if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Lanes{} + 1.0f, Lanes{}) - width);
-    else return gain * s * (PolySaw<Narrow>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
+    if constexpr (Plain) return plainGain * s * (Select(IsGreaterEqual(x, 1.0f - width), Splat<V>(1.0f), V{}) - width);
+    else return gain * s * (PolySaw<Narrow, true>(x, f, invF2) - PolySaw<Narrow>(x + width, f, invF2));
   }
 }
 
 // The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
 // is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
 // every sum as it was, except that a sum of zeros may come out with the other sign.
-LANES_INLINE Lanes SumAcross(const Lanes *products) {
+template <typename V> LANES_INLINE V SumAcross(const V *products) {
   return ((products[0] + products[4]) + (products[2] + products[6])) +
          ((products[1] + products[5]) + (products[3] + products[7]));
 }
 
-// Lane `lane` of eight consecutive phase rows: one lane's phases over eight samples.
-LANES_INLINE Lanes Column(const Lanes *rows, int lane) {
-  Lanes column;
-  for (int k = 0; k < 8; k++) column[k] = rows[k][lane];
+// Lane `lane` of consecutive phase rows from row j: one lane's phases over a vector of samples.
+template <typename V> LANES_INLINE V Column(const OscillatorPhaseRows *rows, int j, int lane) {
+  V column;
+  for (int k = 0; k < (int)(sizeof(V) / sizeof(float)); k++) column[k] = rows->rows[j + k][lane];
   return column;
 }
 
-// The oscillator runs eight samples at a time: all eight lane phases advance sample by sample (the
-// lanes past the unison count keep running, so that a later change of the count finds them where
-// the full computation would), but the waveform is worked out only for the lanes that sound, one
-// lane over eight samples per vector. That gives the lane sums of the eight-lane computation bit for
-// bit, except for the sign of a sum that comes out zero; those few samples are worked out again in
-// full, so the result is always exactly that of summing all eight lanes.
+// The lane phases of K oscillators advanced side by side, sample by sample, each row and lane 0
+// written down before its sample: the chains of dependent steps of the oscillators overlap. The
+// places written to are held in locals, which no store can change. Without AVX the phases are held
+// as two halves, which the compiler keeps in registers, where it would keep an array of 32-byte
+// vectors in memory.
+#if defined(__AVX__)
+typedef Lanes PhasePart;
+#else
+typedef HalfLanes PhasePart;
+#endif
+constexpr int PHASE_PARTS = (int)(sizeof(Lanes) / sizeof(PhasePart));
+constexpr int PART_WIDTH = (int)(sizeof(PhasePart) / sizeof(float));
+
+// Element 0, as an element of a 16-byte vector: reading one of an array of 32-byte vectors would keep
+// the array in memory.
+LANES_INLINE float FirstLane(HalfLanes v) { return v[0]; }
+#if defined(__AVX__)
+LANES_INLINE float FirstLane(Lanes v) { return FirstLane(__builtin_shufflevector(v, v, 0, 1, 2, 3)); }
+#endif
+
+LANES_INLINE PhasePart LoadPart(const float *p) {
+  PhasePart v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
+// One step of a lane phase: FracFromAbove of phase + increment. Neither is ever -0 (phases start
+// at +0 or from the engine's generator, which gives +0 to 1, and every step gives +0 or more;
+// increments are a positive frequency times a positive factor, or +0), so neither is the sum, and
+// x + 0 is x itself: the narrow form needs no such add.
+template <bool Narrow, typename V> LANES_INLINE V StepPhase(V x) {
+  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
+  else return Frac(x);
+}
+
+template <bool Narrow, int K, bool Rows>
+static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int n) {
+  PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
+  float *row[K], *first[K];
+  for (int c = 0; c < K; c++) {
+    for (int q = 0; q < PHASE_PARTS; q++) {
+      increment[c][q] = LoadPart(setups[c]->increments + q * PART_WIDTH);
+      phase[c][q] = LoadPart(phases[c] + q * PART_WIDTH);
+    }
+    row[c] = &rows[c]->rows[0][0];
+    first[c] = rows[c]->first;
+    for (int q = 0; q < PHASE_PARTS; q++) StorePart(rows[c]->start + q * PART_WIDTH, phase[c][q]);
+    rows[c]->hasRows = Rows;
+  }
+  for (int j = 0; j < n; j++) {
+#pragma GCC unroll 8
+    for (int c = 0; c < K; c++) {
+      if constexpr (Rows) {
+        for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      }
+      first[c][j] = FirstLane(phase[c][0]);
+      for (int q = 0; q < PHASE_PARTS; q++) phase[c][q] = StepPhase<Narrow>(phase[c][q] + increment[c][q]);
+    }
+  }
+  // The rest of the last group of eight repeats the phases the sub-block ends with.
+  for (int j = n; j % 8 != 0; j++) {
+    for (int c = 0; c < K; c++) {
+      if constexpr (Rows) {
+        for (int q = 0; q < PHASE_PARTS; q++) StorePart(row[c] + 8 * j + q * PART_WIDTH, phase[c][q]);
+      }
+      first[c][j] = FirstLane(phase[c][0]);
+    }
+  }
+  for (int c = 0; c < K; c++) {
+    for (int q = 0; q < PHASE_PARTS; q++) StorePart(phases[c] + q * PART_WIDTH, phase[c][q]);
+  }
+}
+
+// How many oscillators advance side by side (at most 8): without AVX each phase takes two of the
+// sixteen registers, and four chains (their increments read from memory) measured fastest.
+#if defined(__AVX__)
+constexpr int ADVANCE_CHAINS = 8;
+#else
+constexpr int ADVANCE_CHAINS = 4;
+#endif
+
+bool OscillatorAdvancesTogether(const OscillatorSetup *setup) {
+  return setup->narrow && setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12;
+}
+
+template <bool Rows>
+static void AdvanceInBatches(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
+                             int n) {
+  for (int c = 0; c < count;) {
+    int left = count - c;
+    int k = left >= ADVANCE_CHAINS ? ADVANCE_CHAINS : (ADVANCE_CHAINS > 4 && left >= 4 ? 4 : left);
+    switch (k) {
+    case 8: AdvanceRows<true, 8, Rows>(setups + c, phases + c, rows + c, n); break;
+    case 4: AdvanceRows<true, 4, Rows>(setups + c, phases + c, rows + c, n); break;
+    case 3: AdvanceRows<true, 3, Rows>(setups + c, phases + c, rows + c, n); break;
+    case 2: AdvanceRows<true, 2, Rows>(setups + c, phases + c, rows + c, n); break;
+    default: AdvanceRows<true, 1, Rows>(setups + c, phases + c, rows + c, n); break;
+    }
+    c += k;
+  }
+}
+
+// One-lane oscillators need only lane 0 of their rows (the whole rows only where a sum comes out zero,
+// see RenderLanes), so they advance apart from the others, without storing them.
+void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
+                       int n) {
+  const OscillatorSetup *setupsOf[2][OSCILLATOR_ADVANCE_MOST];
+  float *phasesOf[2][OSCILLATOR_ADVANCE_MOST];
+  OscillatorPhaseRows *rowsOf[2][OSCILLATOR_ADVANCE_MOST];
+  int counts[2] = {0, 0};
+  for (int c = 0; c < count && c < OSCILLATOR_ADVANCE_MOST; c++) {
+    int kind = setups[c]->unisonCount > 1;
+    setupsOf[kind][counts[kind]] = setups[c];
+    phasesOf[kind][counts[kind]] = phases[c];
+    rowsOf[kind][counts[kind]++] = rows[c];
+  }
+  AdvanceInBatches<false>(setupsOf[0], phasesOf[0], rowsOf[0], counts[0], n);
+  AdvanceInBatches<true>(setupsOf[1], phasesOf[1], rowsOf[1], counts[1], n);
+}
+
+// The waveform runs a vector of samples at a time from the phase rows (the lanes past the unison
+// count keep running there, so that a later change of the count finds them where the full
+// computation would), worked out only for the lanes that sound, one lane over the samples per vector.
+// That gives the lane sums of the eight-lane computation bit for bit, except for the sign of a sum
+// that comes out zero; those few samples are worked out again in full, so the result is always
+// exactly that of summing all eight lanes. With AVX a vector holds eight samples, without four
+// (PhasePart), which the compiler keeps in registers.
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
 template <int Waveform, bool Plain, bool Narrow, bool Single>
-static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  Lanes increment = LoadLanes(setup->increments);
-  Lanes invF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
-  Lanes gainLeft = LoadLanes(setup->gainLeft), gainRight = LoadLanes(setup->gainRight);
-  Lanes phase = LoadLanes(phases);
+static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
+  typedef PhasePart V;
+  float increment[ENGINE_UNISON_LANES], invF2[ENGINE_UNISON_LANES];
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
+    increment[i] = setup->increments[i];
+    invF2[i] = Plain ? 0.0f : setup->inverseSquares[i];
+  }
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
-  for (int j = 0; j < n; j += 8) {
-    int m = n - j < 8 ? n - j : 8;
-    Lanes rows[8];
-    for (int k = 0; k < 8; k++) {
-      rows[k] = phase;
-      if (k < m) phase = FracFromAbove<Narrow>(phase + increment);
-    }
-    Lanes sumLeft, sumRight;
+  for (int j = 0; j < n; j += PART_WIDTH) {
+    int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
+    V sumLeft, sumRight;
     if constexpr (Single) {
-      Lanes x = FracFromAbove<Narrow>(Column(rows, 0) + offset);
-      Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[0]), Splat<Lanes>(invF2[0]), s);
-      sumLeft = gainLeft[0] * value;
-      sumRight = gainRight[0] * value;
+      V x = FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset);
+      V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
+      sumLeft = setup->gainLeft[0] * value;
+      sumRight = setup->gainRight[0] * value;
     } else {
-      Lanes productsLeft[8], productsRight[8];
-      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<Lanes>(-0.0f);
+      V productsLeft[8], productsRight[8];
+      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<V>(-0.0f);
       for (int i = 0; i < count; i++) {
-        Lanes x = FracFromAbove<Narrow>(Column(rows, i) + offset);
-        Lanes value = WaveSample<Waveform, Plain, Narrow>(x, Splat<Lanes>(increment[i]), Splat<Lanes>(invF2[i]), s);
-        productsLeft[i] = gainLeft[i] * value;
-        productsRight[i] = gainRight[i] * value;
+        V x = FracFromAbove<Narrow>(Column<V>(rows, j, i) + offset);
+        V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[i]), Splat<V>(invF2[i]), s);
+        productsLeft[i] = setup->gainLeft[i] * value;
+        productsRight[i] = setup->gainRight[i] * value;
       }
       sumLeft = SumAcross(productsLeft);
       sumRight = SumAcross(productsRight);
     }
     if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
+      if (!rows->hasRows) {
+        // The whole rows, advanced again from the phases the sub-block started from.
+        float phase[ENGINE_UNISON_LANES], *phaseList[1] = {phase};
+        StoreLanes(phase, LoadLanes(rows->start));
+        AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
+      }
+      Lanes allIncrements = LoadLanes(setup->increments);
+      Lanes allInvF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
       for (int k = 0; k < m; k++) {
         if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
-        Lanes value = WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(rows[k] + offset), increment, invF2, s);
-        sumLeft[k] = SumLanes(gainLeft * value);
-        sumRight[k] = SumLanes(gainRight * value);
+        Lanes row = LoadLanes(rows->rows[j + k]);
+        Lanes value =
+            WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + offset), allIncrements, allInvF2, s);
+        sumLeft[k] = SumLanes(LoadLanes(setup->gainLeft) * value);
+        sumRight[k] = SumLanes(LoadLanes(setup->gainRight) * value);
       }
     }
-    if (m == 8) {
-      StoreLanes(left + j, sumLeft);
-      StoreLanes(right + j, sumRight);
+    if (m == PART_WIDTH) {
+      StorePart(left + j, sumLeft);
+      StorePart(right + j, sumRight);
     } else {
       for (int k = 0; k < m; k++) {
         left[j + k] = sumLeft[k];
@@ -207,52 +356,69 @@ static void RenderLanes(const OscillatorSetup *setup, float *phases, float *left
       }
     }
   }
-  StoreLanes(phases, phase);
 }
 
 template <int Waveform, bool Plain>
-static void RenderLanesFor(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
+static void RenderLanesFor(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   bool narrow = setup->narrow;
   bool single = setup->unisonCount <= 1;
-  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, phases, left, right, n);
-  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, phases, left, right, n);
-  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, phases, left, right, n);
-  else RenderLanes<Waveform, Plain, false, false>(setup, phases, left, right, n);
+  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, rows, left, right, n);
+  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, rows, left, right, n);
+  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, rows, left, right, n);
+  else RenderLanes<Waveform, Plain, false, false>(setup, rows, left, right, n);
+}
+
+void OscillatorRenderRows(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
+  bool plain = setup->lowFrequency;
+  switch (setup->waveform) {
+  case WAVE_SINE: RenderLanesFor<WAVE_SINE, true>(setup, rows, left, right, n); return;
+  case WAVE_TRIANGLE: RenderLanesFor<WAVE_TRIANGLE, true>(setup, rows, left, right, n); return;
+  case WAVE_SAWTOOTH:
+    plain ? RenderLanesFor<WAVE_SAWTOOTH, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_SAWTOOTH, false>(setup, rows, left, right, n);
+    return;
+  case WAVE_PULSE_50:
+    plain ? RenderLanesFor<WAVE_PULSE_50, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_50, false>(setup, rows, left, right, n);
+    return;
+  case WAVE_PULSE_25:
+    plain ? RenderLanesFor<WAVE_PULSE_25, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_25, false>(setup, rows, left, right, n);
+    return;
+  case WAVE_PULSE_12:
+    plain ? RenderLanesFor<WAVE_PULSE_12, true>(setup, rows, left, right, n)
+          : RenderLanesFor<WAVE_PULSE_12, false>(setup, rows, left, right, n);
+    return;
+  default:
+    for (int j = 0; j < n; j++) left[j] = right[j] = 0.0f;
+    return;
+  }
 }
 
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n) {
-  bool plain = setup->lowFrequency;
-  switch (setup->waveform) {
-  case WAVE_SINE: RenderLanesFor<WAVE_SINE, true>(setup, phases, left, right, n); return;
-  case WAVE_TRIANGLE: RenderLanesFor<WAVE_TRIANGLE, true>(setup, phases, left, right, n); return;
-  case WAVE_SAWTOOTH:
-    plain ? RenderLanesFor<WAVE_SAWTOOTH, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_SAWTOOTH, false>(setup, phases, left, right, n);
-    return;
-  case WAVE_PULSE_50:
-    plain ? RenderLanesFor<WAVE_PULSE_50, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_PULSE_50, false>(setup, phases, left, right, n);
-    return;
-  case WAVE_PULSE_25:
-    plain ? RenderLanesFor<WAVE_PULSE_25, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_PULSE_25, false>(setup, phases, left, right, n);
-    return;
-  case WAVE_PULSE_12:
-    plain ? RenderLanesFor<WAVE_PULSE_12, true>(setup, phases, left, right, n)
-          : RenderLanesFor<WAVE_PULSE_12, false>(setup, phases, left, right, n);
-    return;
-  default:
-    // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
-    Lanes increment = LaneIncrements(setup), phase;
-    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phase[i] = phases[i];
-    for (int j = 0; j < n; j++) {
-      left[j] = 0.0f;
-      right[j] = 0.0f;
-      phase = Frac(phase + increment);
+  if (setup->waveform >= WAVE_SINE && setup->waveform <= WAVE_PULSE_12) {
+    OscillatorPhaseRows rows;
+    OscillatorPhaseRows *rowList[1] = {&rows};
+    bool whole = setup->unisonCount > 1;
+    if (setup->narrow) {
+      whole ? AdvanceRows<true, 1, true>(&setup, &phases, rowList, n)
+            : AdvanceRows<true, 1, false>(&setup, &phases, rowList, n);
+    } else {
+      whole ? AdvanceRows<false, 1, true>(&setup, &phases, rowList, n)
+            : AdvanceRows<false, 1, false>(&setup, &phases, rowList, n);
     }
-    for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
+    OscillatorRenderRows(setup, &rows, left, right, n);
     return;
   }
+  // An unknown waveform is silent; its phases still run, as for any enabled oscillator.
+  Lanes increment = LaneIncrements(setup), phase;
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phase[i] = phases[i];
+  for (int j = 0; j < n; j++) {
+    left[j] = 0.0f;
+    right[j] = 0.0f;
+    phase = Frac(phase + increment);
+  }
+  for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = phase[i];
 }
 
 }  // namespace ENGINE_NS

@@ -1,7 +1,8 @@
 // The three oscillators of a voice: six waveforms, the sawtooth and pulses band-limited by a
 // third-order differentiated polynomial above 0.001 cycles per sample, up to seven unison lanes with
-// detune and stereo spread (oscillators 1 and 2). Lanes are always computed eight at a time; lanes
-// beyond the unison count carry zero gain.
+// detune and stereo spread (oscillators 1 and 2). Lane phases always advance eight at a time; the
+// waveform is worked out for the lanes that sound, with the sums of all eight (lanes beyond the
+// unison count carry zero gain).
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,36 @@ float SamplerLog2Frequency(const float *params, float cents, float sampleRate);
 // Sets up oscillator 0, 1 or 2 from the render parameters and its frequency as log2 of cycles per sample.
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params);
 
+// What OscillatorSetupCompute reads, as ENGINE_OSCILLATOR_SETUP_INPUTS floats: equal inputs bit for
+// bit give the same setup.
+void OscillatorSetupInputs(float *inputs, int oscillator, float log2Frequency, const float *params);
+
 // Renders n samples (at most 32) into left and right, advancing the eight lane phases.
 void OscillatorRender(const OscillatorSetup *setup, float *phases, float *left, float *right, int n);
+
+// The same in two steps, so that the lane phases of several oscillators can advance side by side
+// (the chains of dependent steps from one phase to the next then overlap): the rows of a sub-block,
+// row j holding the eight lane phases before sample j and `first` lane 0 of each row. Rows from n up
+// to the next multiple of eight repeat the phases after the sub-block. A one-lane oscillator's rows
+// are written only when its rendering needs them (`hasRows`), from `start`.
+struct OscillatorPhaseRows {
+  alignas(32) float rows[ENGINE_SUB_BLOCK][ENGINE_UNISON_LANES];
+  alignas(32) float first[ENGINE_SUB_BLOCK];
+  alignas(32) float start[ENGINE_UNISON_LANES];  // the lane phases before the sub-block
+  uint8_t hasRows;
+};
+
+// Whether OscillatorAdvance takes the oscillator: a known waveform whose lanes step narrowly.
+bool OscillatorAdvancesTogether(const OscillatorSetup *setup);
+
+// Advances the lane phases of `count` (at most OSCILLATOR_ADVANCE_MOST) such oscillators over n
+// samples, writing each one's rows.
+constexpr int OSCILLATOR_ADVANCE_MOST = 12;
+void OscillatorAdvance(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int count,
+                       int n);
+
+// Renders n samples of a known waveform from the rows that OscillatorAdvance wrote (writing the whole
+// rows first where it needs them).
+void OscillatorRenderRows(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n);
 
 }  // namespace ENGINE_NS

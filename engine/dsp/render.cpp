@@ -6,6 +6,7 @@
 
 #include "engine/dsp/arpeggiator.h"
 #include "engine/dsp/effects.h"
+#include "engine/dsp/lanes.h"
 #include "engine/dsp/voice.h"
 #include "engine/sample_store.h"
 
@@ -240,9 +241,14 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
     if (!complete) length = (int)(frames - position);
     state->subBlockLength = offset + length;
 
-    float left[ENGINE_SUB_BLOCK] = {}, right[ENGINE_SUB_BLOCK] = {};
+    alignas(32) float left[ENGINE_SUB_BLOCK], right[ENGINE_SUB_BLOCK];
+    StoreZeros(left, ENGINE_SUB_BLOCK);
+    StoreZeros(right, ENGINE_SUB_BLOCK);
 
-    // Stage: voices.
+    // Stage: voices. Each voice is set up for the sub-block; groups of them are then rendered
+    // together and added into the mix in their order.
+    VoiceJob jobs[VOICE_OUTPUT_GROUP];
+    int pending = 0;
     uint64_t newest = state->voiceCount - 1;
     for (uint64_t i = 0; i < state->voiceCount; i++) {
       SynthVoice *voice = &state->voices[i];
@@ -260,9 +266,14 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
       float ampBefore =
           SynthVoiceModulate(&voice->modulation, voice->released, length, instance, &context, &modified);
       if (complete) SynthVoiceRefreshCopies(&voice->modulation, parameters);
-      SynthVoiceRender(state, instance, voice, &context, ampBefore, length, left, right, capture && i == newest);
+      SynthVoicePrepare(state, instance, voice, &context, ampBefore, length, &jobs[pending], capture && i == newest);
+      if (++pending == VOICE_OUTPUT_GROUP) {
+        SynthVoicesRender(jobs, pending, length, left, right);
+        pending = 0;
+      }
       if (ampBefore > 0.0f) voice->finished = 0;
     }
+    if (pending > 0) SynthVoicesRender(jobs, pending, length, left, right);
     for (uint64_t i = 0; i < state->voiceCount; i++) state->voices[i].age += (float)length;
 
     // The global modulation, for the effects and the master volume: the newest voice's state, run

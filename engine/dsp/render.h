@@ -8,7 +8,7 @@
 // The sub-block loop (SynthRenderBlock in render.cpp) calls the stages in this order, each marked
 // there with "Stage:":
 //   voices    SynthVoiceStart, SynthVoiceUpdatePitch, SynthVoiceModulate, SynthVoiceRefreshCopies,
-//             SynthVoiceRender (engine/dsp/voice.h)
+//             SynthVoicePrepare, then SynthVoicesRender for groups of voices (engine/dsp/voice.h)
 //   arpeggiator  ArpeggiatorRender cuts the block, ArpeggiatorStep starts a step's voice
 //             (engine/dsp/arpeggiator.h)
 //   effects   EffectsPhaser, EffectsEqualiser, EffectsDistortion, EffectsDelay, EffectsReverb and the

@@ -132,12 +132,6 @@ static void WritePicture(float *picture, float *phase, float increment, const fl
   *phase = p;
 }
 
-// Sets a bus of a sub-block to +0. Written as vector stores: the string instruction the compiler
-// makes of an initialiser costs more to start than clearing the bus does.
-static void ZeroBus(float *bus) {
-  for (int j = 0; j < ENGINE_SUB_BLOCK; j += 8) StoreLanes(bus + j, Lanes{});
-}
-
 static void AddInto(float *bus, const float *source, int n) {
   for (int j = 0; j < n; j++) bus[j] += source[j];
 }
@@ -152,40 +146,54 @@ static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const flo
   voice->samplerPosition = 0.0f;
 }
 
-void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
-                      const RenderBlockContext *context, float ampLevelBefore, int frames, float *left,
-                      float *right, bool capture) {
+// Whether the inputs of a setup are bit for bit those it was last worked out from; when they are not,
+// they are stored as the new ones.
+static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs, int n) {
+  if (*known && memcmp(stored, inputs, n * sizeof(float)) == 0) return true;
+  memcpy(stored, inputs, n * sizeof(float));
+  *known = 1;
+  return false;
+}
+
+void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
+                       const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
+                       bool capture) {
   const float *parameters = instance->renderParameters;
   float sampleRate = instance->sampleRate;
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
-  float filterLeft[ENGINE_SUB_BLOCK], filterRight[ENGINE_SUB_BLOCK];
-  float directLeft[ENGINE_SUB_BLOCK], directRight[ENGINE_SUB_BLOCK];
-  ZeroBus(filterLeft);
-  ZeroBus(filterRight);
-  ZeroBus(directLeft);
-  ZeroBus(directRight);
-  float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
-  float (*pictures)[STATUS_PICTURE_SIZE] = capture ? instance->status->sourcePictures : nullptr;
+  job->pictures = capture ? instance->status->sourcePictures : nullptr;
 
   float base = 0.0f;
   bool baseKnown = false;
+  job->oscillatorCount = 0;
   for (int o = 0; o < 3; o++) {
     // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
     if (parameters[P_Osc1Vol + o] == 0.0f) continue;
     if (!baseKnown) base = OscillatorBaseLog2(parameters, sampleRate);
     baseKnown = true;
-    OscillatorSetup setup;
-    OscillatorSetupCompute(&setup, o, OscillatorLog2FrequencyFromBase(o, parameters, cents, base), parameters);
-    if (setup.disabled) continue;
-    OscillatorRender(&setup, voice->oscillatorPhases[o], sourceLeft, sourceRight, frames);
-    bool filtered = parameters[P_FltIn1 + o] > 0.5f;
-    AddInto(filtered ? filterLeft : directLeft, sourceLeft, frames);
-    AddInto(filtered ? filterRight : directRight, sourceRight, frames);
-    if (pictures) WritePicture(pictures[o], &voice->picturePhases[o], setup.frequency, sourceLeft, sourceRight, frames);
+    int index = job->oscillatorCount;
+    OscillatorSetup *setup = &job->oscillators[index];
+    float log2Frequency = OscillatorLog2FrequencyFromBase(o, parameters, cents, base);
+    float inputs[ENGINE_OSCILLATOR_SETUP_INPUTS];
+    OscillatorSetupInputs(inputs, o, log2Frequency, parameters);
+    if (StoredInputsMatch(voice->oscillatorSetupInputs[o], &voice->oscillatorSetupKnown[o], inputs,
+                          ENGINE_OSCILLATOR_SETUP_INPUTS)) {
+      memcpy(setup, voice->oscillatorSetups[o], sizeof *setup);
+    } else {
+      OscillatorSetupCompute(setup, o, log2Frequency, parameters);
+      memcpy(voice->oscillatorSetups[o], setup, sizeof *setup);
+    }
+    if (setup->disabled) continue;
+    job->phases[index] = voice->oscillatorPhases[o];
+    job->picturePhases[index] = &voice->picturePhases[o];
+    job->pictureIndex[index] = o;
+    job->filtered[index] = parameters[P_FltIn1 + o] > 0.5f;
+    job->oscillatorCount++;
   }
 
   float samplerVolume = parameters[P_SmpVol];
-  if (samplerVolume != 0.0f) {
+  job->sampler = samplerVolume != 0.0f;
+  if (job->sampler) {
     const SampleZoneSet *sample = &state->sample;
     if (!voice->zoneChosen) ChooseZone(voice, sample, parameters);
     bool hasZone = voice->zoneIndex >= 0 && (uint64_t)voice->zoneIndex < sample->count && sample->zones;
@@ -196,17 +204,21 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
     SamplerSetup setup;
     SamplerSetupCompute(&setup, zone, log2Frequency, sampleRate, samplerVolume, parameters[P_SmpOneSh] > 0.5f,
                         importRoot);
-    SamplerRender(&setup, zone, &voice->samplerPosition, sourceLeft, sourceRight, frames);
-    bool filtered = parameters[P_FltInS] > 0.5f;
-    AddInto(filtered ? filterLeft : directLeft, sourceLeft, frames);
-    AddInto(filtered ? filterRight : directRight, sourceRight, frames);
-    if (pictures)
-      WritePicture(pictures[3], &voice->picturePhases[3], FastExp2(log2Frequency), sourceLeft, sourceRight, frames);
+    SamplerRender(&setup, zone, &voice->samplerPosition, job->samplerLeft, job->samplerRight, frames);
+    job->samplerFiltered = parameters[P_FltInS] > 0.5f;
+    if (job->pictures)
+      WritePicture(job->pictures[3], &voice->picturePhases[3], FastExp2(log2Frequency), job->samplerLeft,
+                   job->samplerRight, frames);
   }
 
-  FilterCoefficientsCompute(voice->filterCoefficients, parameters[P_FltCut], parameters[P_FltRes],
-                            parameters[P_FltKeyTk], voice->modulation.keyPitch, sampleRate);
-  VoiceOutputSetup output;
+  float filterInputs[ENGINE_FILTER_INPUTS] = {parameters[P_FltCut], parameters[P_FltRes], parameters[P_FltKeyTk],
+                                               voice->modulation.keyPitch, sampleRate};
+  if (!StoredInputsMatch(voice->filterInputs, &voice->filterCoefficientsKnown, filterInputs, ENGINE_FILTER_INPUTS)) {
+    FilterCoefficientsCompute(voice->filterCoefficients, filterInputs[0], filterInputs[1], filterInputs[2],
+                              filterInputs[3], filterInputs[4]);
+  }
+  VoiceOutputSetup &output = job->output.setup;
+  job->output.filterStates = voice->filterStates;
   output.coefficients = voice->filterCoefficients;
   output.filterMode = context->filterMode;
   output.drive = parameters[P_FltDrive];
@@ -215,8 +227,57 @@ void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoic
   output.gainStart = gain * ampLevelBefore;
   output.gainEnd = gain * voice->modulation.envelopes[AMP_ENVELOPE].level;
   VoicePanFactors(voice->expressions[0], &output.panLeft, &output.panRight);
-  VoiceOutputMix(&output, voice->filterStates, filterLeft, filterRight, directLeft, directRight, left, right,
-                 frames);
+}
+
+void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float *right) {
+  // The lane phases of every oscillator of the group that can, advanced side by side.
+  constexpr int most = VOICE_OUTPUT_GROUP * 3;
+  static_assert(most <= OSCILLATOR_ADVANCE_MOST);
+  OscillatorPhaseRows rows[most];
+  const OscillatorSetup *setups[most];
+  float *phases[most];
+  OscillatorPhaseRows *rowList[most];
+  OscillatorPhaseRows *rowsOf[VOICE_OUTPUT_GROUP][3];
+  int together = 0;
+  for (int v = 0; v < count; v++) {
+    for (int o = 0; o < jobs[v].oscillatorCount; o++) {
+      rowsOf[v][o] = nullptr;
+      if (!OscillatorAdvancesTogether(&jobs[v].oscillators[o])) continue;
+      setups[together] = &jobs[v].oscillators[o];
+      phases[together] = jobs[v].phases[o];
+      rowList[together] = &rows[together];
+      rowsOf[v][o] = &rows[together];
+      together++;
+    }
+  }
+  OscillatorAdvance(setups, phases, rowList, together, frames);
+
+  VoiceOutputJob *outputs[VOICE_OUTPUT_GROUP];
+  for (int v = 0; v < count; v++) {
+    VoiceJob *job = &jobs[v];
+    VoiceOutputJob *output = outputs[v] = &job->output;
+    StoreZeros(output->filterLeft, ENGINE_SUB_BLOCK);
+    StoreZeros(output->filterRight, ENGINE_SUB_BLOCK);
+    StoreZeros(output->directLeft, ENGINE_SUB_BLOCK);
+    StoreZeros(output->directRight, ENGINE_SUB_BLOCK);
+    float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
+    for (int o = 0; o < job->oscillatorCount; o++) {
+      const OscillatorSetup *setup = &job->oscillators[o];
+      if (rowsOf[v][o]) OscillatorRenderRows(setup, rowsOf[v][o], sourceLeft, sourceRight, frames);
+      else OscillatorRender(setup, job->phases[o], sourceLeft, sourceRight, frames);
+      bool filtered = job->filtered[o];
+      AddInto(filtered ? output->filterLeft : output->directLeft, sourceLeft, frames);
+      AddInto(filtered ? output->filterRight : output->directRight, sourceRight, frames);
+      if (job->pictures)
+        WritePicture(job->pictures[job->pictureIndex[o]], job->picturePhases[o], setup->frequency, sourceLeft,
+                     sourceRight, frames);
+    }
+    if (job->sampler) {
+      AddInto(job->samplerFiltered ? output->filterLeft : output->directLeft, job->samplerLeft, frames);
+      AddInto(job->samplerFiltered ? output->filterRight : output->directRight, job->samplerRight, frames);
+    }
+  }
+  VoiceOutputMix(outputs, count, left, right, frames);
 }
 
 }  // namespace ENGINE_NS

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/dsp/render.h"
+#include "engine/dsp/oscillator.h"
+#include "engine/dsp/voice_output.h"
 
 namespace ENGINE_NS {
 
@@ -34,10 +36,33 @@ float SynthVoiceModulate(ModulationState *modulation, bool released, int frames,
 // Refreshes the copies of the route amounts, envelope and LFO parameters from the render parameters.
 void SynthVoiceRefreshCopies(ModulationState *modulation, const float *parameters);
 
-// Renders the voice's sources, filter and amplifier and adds it into the two mix buses. `capture`
-// also writes the source pictures of the status.
-void SynthVoiceRender(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
-                      const RenderBlockContext *context, float ampLevelBefore, int frames, float *left,
-                      float *right, bool capture);
+// What one voice renders in a sub-block, set up by SynthVoicePrepare and rendered with the other voices
+// of its group by SynthVoicesRender: the oscillators that sound, in their order, the sampler's output
+// and the output stage.
+struct VoiceJob {
+  OscillatorSetup oscillators[3];
+  float *phases[3];         // each oscillator's lane phases, in the voice
+  float *picturePhases[3];  // ... and its picture's phase
+  int pictureIndex[3];      // the oscillator's number
+  uint8_t filtered[3];      // into the filter bus, else the direct bus
+  int oscillatorCount;
+  float (*pictures)[STATUS_PICTURE_SIZE];  // the status's source pictures while captured, else null
+  bool sampler;
+  bool samplerFiltered;
+  alignas(32) float samplerLeft[ENGINE_SUB_BLOCK];
+  alignas(32) float samplerRight[ENGINE_SUB_BLOCK];
+  VoiceOutputJob output;
+};
+
+// Sets up the voice's sources, filter and amplifier for the sub-block into `job`, and renders its
+// sampler there. `capture` also writes the source pictures of the status.
+void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
+                       const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
+                       bool capture);
+
+// Renders up to VOICE_OUTPUT_GROUP prepared voices (the lane phases of their oscillators advancing
+// side by side) through their filters and amplifiers, and adds them into the two mix buses in their
+// order: the very sums of rendering them one by one.
+void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float *right);
 
 }  // namespace ENGINE_NS

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/render_state.h"
+
 namespace ENGINE_NS {
 
 struct VoiceOutputSetup {
@@ -25,10 +27,28 @@ float VoiceAmpGain(float ampGain, bool velocityToAmp, float velocity);
 // Pan factors from expression 1 (e): the left side falls for e > 0, the right for e < 0.
 void VoicePanFactors(float expression1, float *left, float *right);
 
-// Filters and shapes the buses (changed in place; each holds 32 samples, zero past n) and adds the
-// voice into mixLeft and mixRight. `filterStates` are the voice's [channel][stage][integrator].
-void VoiceOutputMix(const VoiceOutputSetup *setup, float (*filterStates)[2][2], float *filterLeft,
-                    float *filterRight, const float *directLeft, const float *directRight, float *mixLeft,
-                    float *mixRight, int n);
+// One voice's part of a sub-block's output stage: its setup, its filter states
+// ([channel][stage][integrator]) and its four buses, each of ENGINE_SUB_BLOCK samples, zero past the
+// sub-block's length.
+struct VoiceOutputJob {
+  VoiceOutputSetup setup;
+  float (*filterStates)[2][2];
+  alignas(32) float filterLeft[ENGINE_SUB_BLOCK];
+  alignas(32) float filterRight[ENGINE_SUB_BLOCK];
+  alignas(32) float directLeft[ENGINE_SUB_BLOCK];
+  alignas(32) float directRight[ENGINE_SUB_BLOCK];
+};
+
+// The drive and warm colouring of n samples (a multiple of eight) in place, with Filter Drive
+// `drive` and the warm mix (0.5 with Filter Warm on, else 0.1), as the stage shapes the filter bus.
+void VoiceOutputShape(float *samples, float drive, float warmMix, int n);
+
+// How many voices the output stage filters side by side.
+constexpr int VOICE_OUTPUT_GROUP = 4;
+
+// Filters and shapes the filter buses of `count` voices (at most VOICE_OUTPUT_GROUP, all of one filter
+// mode; the buses change in place) and adds the voices into mixLeft and mixRight, in their order:
+// the very sums of adding them one by one.
+void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, float *mixRight, int n);
 
 }  // namespace ENGINE_NS

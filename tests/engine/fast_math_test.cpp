@@ -2,6 +2,7 @@
 
 #include "tests/engine/dsp_generic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,16 @@ TEST(FastMath, ShortSineGivesTheFullResultBitForBit) {
   for (float x : {1.5707963f, -1.5707963f, 0.78539816f, -0.78539816f, 0.0f, -0.0f})
     EXPECT_EQ(Bits(FastSinSmall(x)), Bits(FastSin(x))) << x;
   for (float x = -1.5707963f; x <= 1.5707963f; x += 1.0e-5f) ASSERT_EQ(Bits(FastSinSmall(x)), Bits(FastSin(x))) << x;
+  // Four at a time (as the shaper runs without AVX): vectors with every lane on one side of π/4,
+  // and with lanes on both.
+  for (float x = -1.5707963f; x + 4.0e-3f <= 1.5707963f; x += 1.0e-3f) {
+    for (float spread : {1.0e-3f, -0.9f, 0.9f}) {
+      HalfLanes v;
+      for (int k = 0; k < 4; k++) v[k] = std::clamp(x + spread * (float)(k % 2) + 1.0e-3f * (float)k, -1.5707963f, 1.5707963f);
+      HalfLanes y = FastSinSmall(v);
+      for (int k = 0; k < 4; k++) ASSERT_EQ(Bits(y[k]), Bits(FastSin(v[k]))) << v[k];
+    }
+  }
 }
 
 TEST(FastMath, KeyPitchOfTheInitialPatch) {

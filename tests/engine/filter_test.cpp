@@ -141,4 +141,40 @@ TEST(Filter, StereoRunIsTwoChannelRunsBitForBit) {
   }
 }
 
+TEST(Filter, FourVoicesAtOnceAreStereoRunsBitForBit) {
+  // Four voices of their own cutoffs, resonances and inputs, in sub-blocks of groups of eight samples
+  // and a short last one, every mode; the states carry across groups and sub-blocks.
+  float c[4][4];
+  for (int v = 0; v < 4; v++) FilterCoefficientsCompute(c[v], 0.2f + 0.2f * (float)v, 0.3f * (float)v, 0.0f, 0.0f, kRate);
+  for (int32_t mode = -1; mode <= 6; mode++) {
+    float alone[4][2][2][2] = {}, together[4][2][2][2] = {};
+    uint32_t seed = 99;
+    for (int block = 0; block < 6; block++) {
+      FilterVoice voices[FILTER_VOICES];
+      for (int v = 0; v < 4; v++) voices[v] = {together[v], c[v], nullptr, nullptr};
+      FilterGroup group;
+      FilterGroupLoad(&group, voices);
+      for (int piece = 0; piece < 3; piece++) {
+        int n = piece == 2 && block % 2 ? 3 : 8;
+        float left[4][8] = {}, right[4][8] = {}, aloneLeft[4][8] = {}, aloneRight[4][8] = {};
+        for (int v = 0; v < 4; v++) {
+          for (int j = 0; j < n; j++) {
+            seed = seed * 1664525u + 1013904223u;
+            left[v][j] = aloneLeft[v][j] = (float)(int32_t)seed / 2147483648.0f;
+            right[v][j] = aloneRight[v][j] = 0.5f * left[v][j] - 0.125f * (float)v;
+          }
+          FilterProcessStereo(alone[v], c[v], mode, aloneLeft[v], aloneRight[v], n);
+          voices[v].left = left[v];
+          voices[v].right = right[v];
+        }
+        FilterGroupRun(&group, mode, voices, n);
+        ASSERT_EQ(memcmp(left, aloneLeft, sizeof left), 0) << "mode " << mode << " block " << block;
+        ASSERT_EQ(memcmp(right, aloneRight, sizeof right), 0) << "mode " << mode << " block " << block;
+      }
+      FilterGroupStore(&group, voices);
+      ASSERT_EQ(memcmp(together, alone, sizeof alone), 0) << "mode " << mode << " block " << block;
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/engine/dsp_generic.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/engine/audio_measure.h"
@@ -198,6 +199,55 @@ TEST(Oscillator, UnknownWaveformIsSilent) {
   p[P_Osc1Wave] = 0.0f;  // "invalid"
   Rendered r = Render(0, p, 900, 256);
   EXPECT_EQ(MeanPower(r.left) + MeanPower(r.right), 0.0);
+}
+
+TEST(Oscillator, PhasesAdvancedTogetherRenderAsEachAlone) {
+  // Eight oscillators of every known waveform, unison counts and pitches, advanced side by side (in
+  // batches as the voices' group does) and rendered from their rows, against each one rendered
+  // alone; whole and short sub-blocks, phases carried. The last two have one lane panned hard, so
+  // that one side's sums are all zero and are worked out again from the whole rows.
+  const int kCount = 8;
+  OscillatorSetup setups[kCount];
+  for (int o = 0; o < kCount; o++) {
+    std::vector<float> p = InitialVoiceParams();
+    p[P_Osc1Vol] = 0.8f;
+    p[P_Osc1Wave] = OptionValue(o % 6);
+    p[P_Osc1Voic] = (float)o / 6.0f;
+    p[P_Osc1Det] = 0.3f + 0.1f * (float)o;
+    p[P_Osc1Phas] = 0.1f * (float)o;
+    if (o >= 6) {
+      p[P_Osc1Voic] = 0.0f;
+      p[P_Osc1Pan] = 0.0f;
+    }
+    OscillatorSetupCompute(&setups[o], 0, std::log2((110.0f + 700.0f * (float)o) / kRate), p.data());
+    ASSERT_TRUE(OscillatorAdvancesTogether(&setups[o])) << o;
+  }
+  float alone[kCount][ENGINE_UNISON_LANES], together[kCount][ENGINE_UNISON_LANES];
+  for (int o = 0; o < kCount; o++) {
+    for (int i = 0; i < ENGINE_UNISON_LANES; i++) alone[o][i] = together[o][i] = 0.13f * (float)(o + i) - 0.9f * (float)(i > 3);
+    for (int i = 0; i < ENGINE_UNISON_LANES; i++) alone[o][i] = together[o][i] = alone[o][i] - std::floor(alone[o][i]);
+  }
+  for (int block = 0; block < 40; block++) {
+    int n = block % 4 == 3 ? 13 : 32;
+    std::vector<OscillatorPhaseRows> rows(kCount);
+    const OscillatorSetup *setupList[kCount];
+    float *phaseList[kCount];
+    OscillatorPhaseRows *rowList[kCount];
+    for (int o = 0; o < kCount; o++) {
+      setupList[o] = &setups[o];
+      phaseList[o] = together[o];
+      rowList[o] = &rows[o];
+    }
+    OscillatorAdvance(setupList, phaseList, rowList, kCount, n);
+    for (int o = 0; o < kCount; o++) {
+      float left[32], right[32], aloneLeft[32], aloneRight[32];
+      OscillatorRenderRows(&setups[o], &rows[o], left, right, n);
+      OscillatorRender(&setups[o], alone[o], aloneLeft, aloneRight, n);
+      ASSERT_EQ(memcmp(left, aloneLeft, n * sizeof(float)), 0) << "oscillator " << o << " block " << block;
+      ASSERT_EQ(memcmp(right, aloneRight, n * sizeof(float)), 0) << "oscillator " << o << " block " << block;
+    }
+    ASSERT_EQ(memcmp(together, alone, sizeof alone), 0) << "block " << block;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "tests/engine/dsp_generic.h"
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -14,14 +16,16 @@ void MixSilentFilterBus(int mode, float drive, bool warm, float state, float *mi
   float states[2][2][2];
   float *flat = &states[0][0][0];
   for (int i = 0; i < 8; i++) flat[i] = state;
-  float filterLeft[32] = {}, filterRight[32] = {}, directLeft[32], directRight[32];
+  VoiceOutputJob job = {};
   for (int j = 0; j < 32; j++) {
-    directLeft[j] = 0.01f * (float)j;
-    directRight[j] = -0.02f * (float)j;
+    job.directLeft[j] = 0.01f * (float)j;
+    job.directRight[j] = -0.02f * (float)j;
   }
-  VoiceOutputSetup setup{coefficients, mode, drive, warm ? 0.5f : 0.1f, 0.3f, 0.7f, 1.0f, 0.9f};
+  job.setup = VoiceOutputSetup{coefficients, mode, drive, warm ? 0.5f : 0.1f, 0.3f, 0.7f, 1.0f, 0.9f};
+  job.filterStates = states;
   for (int j = 0; j < 32; j++) mixLeft[j] = mixRight[j] = 0.0f;
-  VoiceOutputMix(&setup, states, filterLeft, filterRight, directLeft, directRight, mixLeft, mixRight, n);
+  VoiceOutputJob *jobs[1] = {&job};
+  VoiceOutputMix(jobs, 1, mixLeft, mixRight, n);
 }
 
 TEST(VoiceOutput, SilentFilterBusGivesWhatTheFilterAndShaperGive) {
@@ -38,6 +42,40 @@ TEST(VoiceOutput, SilentFilterBusGivesWhatTheFilterAndShaperGive) {
           ASSERT_EQ(memcmp(shortLeft, fullLeft, sizeof fullLeft), 0) << mode << " " << drive << " " << n;
           ASSERT_EQ(memcmp(shortRight, fullRight, sizeof fullRight), 0) << mode << " " << drive << " " << n;
         }
+      }
+    }
+  }
+}
+
+
+// The shaper as first written: both range tests of the exponential, and the sine's sign by comparison.
+float ShapeAsWritten(float x, float drive, float warm) {
+  float driveGain = 1.0f + 20.0f * drive * drive;
+  float inverse = 1.0f - drive;
+  float makeUp = 3.4f * inverse * inverse * inverse + 0.6f;
+  float h = x * driveGain;
+  h = h < -50.0f ? -50.0f : h;
+  h = h > 50.0f ? 50.0f : h;
+  float e = FastExp2Small(h);
+  float t = (e - 1.0f) / (e + 1.0f);
+  return (FastSinSmall(1.3f * t) * warm + t * (1.0f - warm)) * makeUp;
+}
+
+TEST(VoiceOutput, ShaperGivesWhatItsFormulaGivesBitForBit) {
+  // Every sample value a filter can give, the held ends of the range and what lies beyond them,
+  // NaN and the infinities.
+  std::vector<float> inputs = {0.0f, -0.0f, 50.0f, -50.0f, 1e30f, -1e30f, 1e-40f, -1e-40f,
+                               std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+  for (float x = -60.0f; x <= 60.0f; x += 0.00731f) inputs.push_back(x);
+  while (inputs.size() % 8) inputs.push_back(0.5f);
+  for (float drive : {0.0f, 0.35f, 1.0f}) {
+    for (float warm : {0.1f, 0.5f}) {
+      std::vector<float> shaped = inputs;
+      VoiceOutputShape(shaped.data(), drive, warm, (int)shaped.size());
+      for (size_t i = 0; i < inputs.size(); i++) {
+        float expected = ShapeAsWritten(inputs[i], drive, warm);
+        ASSERT_EQ(memcmp(&shaped[i], &expected, sizeof expected), 0) << inputs[i] << " drive " << drive;
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/render_state.h"
@@ -321,6 +322,40 @@ TEST(Voice, ZoneWithoutALoopIsSilent) {
   synth.Midi(0x90, 60, 100);
   // Not exactly 0: the drive stage's FastExp2(0) is 0.9999999, which leaves a DC of about 1e-7 (-140 dB).
   EXPECT_LT(MeanPower(RenderLeft(synth, 0.1)), 1e-12);
+}
+
+
+TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
+  // A chord whose oscillator, pitch and filter settings change now and then between sub-blocks, and
+  // change back: rendered as usual, and again with every kept setup forgotten before each sub-block.
+  std::vector<float> kept, fresh;
+  for (bool forget : {false, true}) {
+    TestSynth synth;
+    synth.Set(P_Osc2Vol, 0.6f);
+    synth.Set(P_Osc3Vol, 0.4f);
+    synth.Set(P_Osc1Voic, 0.5f);
+    synth.Set(P_FltRes, 0.6f);
+    for (int key : {48, 55, 60, 64, 67}) synth.Midi(0x90, key, 100);
+    std::vector<float> &out = forget ? fresh : kept;
+    for (int block = 0; block < 120; block++) {
+      if (block % 7 == 3) synth.Set(P_Osc1Det, 0.1f * (float)(block % 5));
+      if (block % 11 == 5) synth.Set(P_Osc2Pan, block % 2 ? 0.2f : 0.8f);
+      if (block % 13 == 0) synth.Set(P_FltCut, block % 2 ? 0.3f : 0.7f);
+      if (block % 17 == 8) synth.Set(P_Osc1Coar, block % 2 ? 0.55f : 0.5f);
+      if (block == 60) synth.Midi(0x80, 55, 0);
+      if (forget) {
+        SynthVoiceState *state = synth.synth().renderState;
+        for (uint64_t i = 0; state && i < state->voiceCount; i++) {
+          for (uint8_t &known : state->voices[i].oscillatorSetupKnown) known = 0;
+          state->voices[i].filterCoefficientsKnown = 0;
+        }
+      }
+      std::vector<float> part = synth.Render(32);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+  }
+  ASSERT_EQ(kept.size(), fresh.size());
+  EXPECT_EQ(memcmp(kept.data(), fresh.data(), kept.size() * sizeof(float)), 0);
 }
 
 }  // namespace
