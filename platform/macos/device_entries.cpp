@@ -11,9 +11,6 @@ CoreMIDIInput midiInput;
 
 }  // namespace
 
-// The application object is made by the Cocoa layer when the program starts; nothing comes before it.
-void StandaloneHostPreInitialise() {}
-
 void AudioListOutputDevices() { CoreAudioListOutputDevices(StandaloneHostDevices()); }
 
 double AudioOutputOpen() {
