@@ -70,11 +70,13 @@ endfunction()
 # The libraries at the top of the stack, that a whole program links (each brings what it links).
 set(TAMSINE_TOP_LIBRARIES tamsine_host tamsine_startup)
 
-# tamsine_program(TARGET [PLATFORM lib]): links TARGET against the whole system and the resource pack,
-# with `lib` (a platform layer or the recording test platform) implementing the platform interface.
-# Without PLATFORM the target's own sources implement it.
+# tamsine_program(TARGET [PLATFORM lib] [PACK lib]): links TARGET against the whole system and the
+# resource pack, with `lib` (a platform layer or the recording test platform) implementing the platform
+# interface. Without PLATFORM the target's own sources implement it. PACK is tamsine_resources (the
+# pack linked into the program) unless the platform maps the pack from a file of its own and the
+# program takes only the pack's tables (tamsine_resource_tables).
 function(tamsine_program target)
-  cmake_parse_arguments(P "" "PLATFORM" "" ${ARGN})
+  cmake_parse_arguments(P "" "PLATFORM;PACK" "" ${ARGN})
   foreach(lib ${TAMSINE_TOP_LIBRARIES})
     if(TARGET ${lib})
       target_link_libraries(${target} PRIVATE ${lib})
@@ -83,5 +85,8 @@ function(tamsine_program target)
   if(P_PLATFORM)
     set_property(TARGET ${target} PROPERTY TAMSINE_PLATFORM ${P_PLATFORM})
   endif()
-  set_property(TARGET ${target} PROPERTY TAMSINE_PACK tamsine_resources)
+  if(NOT P_PACK)
+    set(P_PACK tamsine_resources)
+  endif()
+  set_property(TARGET ${target} PROPERTY TAMSINE_PACK ${P_PACK})
 endfunction()

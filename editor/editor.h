@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "instance/patch_database.h"  // PatchDatabaseRebuild, called by the frame and the bank jobs
 #include "instance/plugin.h"
 #include "ui/binding.h"
 #include "ui/element_handlers.h"
@@ -86,8 +87,8 @@ void EditorDestroy(EditorState *editor);
 void EditorInitialiseUserFolders(MyPlugin *ui, const WideChar *baseFolder);
 // Creates the folders the editor holds that the settings named (EditorInitialise's last step).
 void EditorCreateStoredUserFolders(EditorState *editor);
-// Creates both folders the editor holds, stores them under their settings and reloads the sample
-// database (the folders page's confirmation).
+// Creates both folders the editor holds, stores them under their settings and reloads the sample and
+// patch databases (the folders page's confirmation).
 void UserFoldersSet(MenuContext context);
 
 // The pages of the about and folders popups.
@@ -107,8 +108,9 @@ void FirstSetupFolderChosen(const WideChar *path, MenuContext context);
 // (a deleted file, a file outside the folder, no "UserPatches") gives the first factory patch. A
 // failed load shows its errors and leaves the name and the source as they were.
 void PatchStep(MyPlugin *ui, bool forward);
-// Rebuilds the patch database from the pack and the user patch folder; `ui` may be null.
-void PatchDatabaseRebuild(MyPlugin *ui);
+
+// Opens the patch browser (popup -8) with a new list of every patch (editor/patch_browser.h).
+void PatchBrowserOpen(MyPlugin *ui);
 
 // Arms MIDI learn for stepping to the previous (MIDI_LEARN_PRIOR_PATCH) or next patch: the learned
 // controller is cleared before the action is set, and the blank popup opens.
@@ -154,8 +156,6 @@ WideChar *EditorChatAddress();
 // Of other modules of the editor and of the patch menu (stand-ins in editor/stand_ins.cpp until they land).
 // Tutorials: when the shown step waits for the popup just opened, go on to the next step.
 void TutorialAdvanceIfWaiting(EditorState *editor);
-// Opens the patch browser popup with a fresh list.
-void PatchBrowserOpen(MyPlugin *ui);
 // The patch menu's string pool, the items of one level appended to `list`, and its callback
 // (editor/patch_menu.h says more).
 WideChar *PatchMenuJoinPath(const WideChar *folder, const WideChar *name);

@@ -45,8 +45,14 @@ bool EditorTimerTick(MyPlugin *ui) {
   bool waits = ControllerWaits(ui);
   SynthStatus *status = ui->synth.status;
   bool busy = status && !StatusGet(status->idle);
-  if (stepped || waits || busy) EditorPaint(&ui->synth, &ui->editor, ui, !stepped && !waits);
-  return stepped || waits || busy;
+  // The sample slot says whether the patch's sample is loading, loaded or missing: a change of that
+  // repaints in full, idle or not.
+  int32_t sample = status ? StatusGet(status->sampleStatus) : 0;
+  bool sampleChanged = sample != ui->editor.tickSampleStatus;
+  ui->editor.tickSampleStatus = sample;
+  bool full = stepped || waits || sampleChanged;
+  if (full || busy) EditorPaint(&ui->synth, &ui->editor, ui, !full);
+  return full || busy;
 }
 
 bool EditorPollBackgroundJob(MyPlugin *ui) {

@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "host/platform.h"
+#include "instance/patch_database.h"
 #include "runtime/directory.h"
 #include "runtime/settings.h"
 #include "runtime/user_folders.h"
@@ -79,6 +80,7 @@ void UserFoldersSet(MenuContext context) {
   UserContentFolders folders = {{editor->userFolders[0], editor->userFolders[1], nullptr}};
   UserFoldersStore(&folders);
   editor->firstSetupFlags = 0;
+  PatchDatabaseLoad();
 }
 
 void AboutPageDraw(MyPlugin *, float *, EditorState *editor) {

@@ -52,34 +52,11 @@ void StepFactory(MyPlugin *ui, const FactoryList &list, const char *current, int
   LoadFirstFactoryPatch(ui, list);
 }
 
-// Wide strings: an owned copy of the first `length` cells, and the concatenation of two.
-WideChar *Copy(const WideChar *text, size_t length) {
-  WideChar *copy = (WideChar *)malloc((length + 1) * sizeof(WideChar));
-  if (!copy) return nullptr;
-  memcpy(copy, text, length * sizeof(WideChar));
-  copy[length] = 0;
-  return copy;
-}
-
-WideChar *Join(const WideChar *a, const WideChar *b) {
-  size_t lengthA = WideStringLength(a), lengthB = WideStringLength(b);
-  WideChar *joined = (WideChar *)malloc((lengthA + lengthB + 1) * sizeof(WideChar));
-  if (!joined) return nullptr;
-  memcpy(joined, a, lengthA * sizeof(WideChar));
-  memcpy(joined + lengthA, b, (lengthB + 1) * sizeof(WideChar));
-  return joined;
-}
-
-bool Equal(const WideChar *a, const WideChar *b) {
-  size_t length = WideStringLength(a);
-  return length == WideStringLength(b) && !memcmp(a, b, length * sizeof(WideChar));
-}
-
 // The folder of a path: the text before its last '/'; null when there is none or it is empty.
 WideChar *ParentOf(const WideChar *path) {
   size_t slash = WideStringLength(path);
   while (slash && path[slash - 1] != '/') slash--;
-  return slash > 1 ? Copy(path, slash - 1) : nullptr;
+  return slash > 1 ? WideStringDuplicate(path, slash - 1) : nullptr;
 }
 
 // One folder's subfolders and patch files, as full paths in natural order; a folder that cannot be
@@ -91,7 +68,7 @@ struct Listing {
 void ListFolder(const WideChar *folder, Listing *listing) {
   listing->folders = {};
   listing->files = {};
-  if (WideChar *pattern = Join(folder, U"/*")) {
+  if (WideChar *pattern = WideStringConcat(folder, U"/*")) {
     PatchFolderScan(pattern, kPatchExtension, &listing->folders, &listing->files, true);
     free(pattern);
   }
@@ -104,7 +81,7 @@ void ListingFree(Listing *listing) {
 
 int64_t IndexOf(WideChar *const *items, size_t count, const WideChar *path) {
   for (size_t i = 0; i < count; i++) {
-    if (Equal(items[i], path)) return (int64_t)i;
+    if (WideStringEqual(items[i], path)) return (int64_t)i;
   }
   return -1;
 }
@@ -121,7 +98,7 @@ struct Walk {
 };
 
 void Become(Walk *walk, const WideChar *item, bool entering) {
-  WideChar *copy = Copy(item, WideStringLength(item));
+  WideChar *copy = WideStringDuplicate(item, -1);
   free(walk->item);
   walk->item = copy;
   walk->entering = entering;
@@ -135,7 +112,7 @@ WalkResult EnterFolder(Walk *walk, const WideChar *folder) {
 // Leaving a folder upwards: at the root, enter it again in the direction of travel (the wrap-around);
 // elsewhere the folder is placed in its own parent.
 WalkResult GoUp(Walk *walk, const WideChar *folder) {
-  Become(walk, folder, Equal(folder, walk->root));
+  Become(walk, folder, WideStringEqual(folder, walk->root));
   return WalkResult::NothingLoaded;
 }
 
@@ -172,14 +149,14 @@ WalkResult Enter(Walk *walk, const Listing &listing) {
     if (files) return Load(walk, listing.files.names[files - 1]);
     if (folders) return EnterFolder(walk, listing.folders.names[folders - 1]);
   }
-  WideChar *folder = Copy(walk->item, WideStringLength(walk->item));
+  WideChar *folder = WideStringDuplicate(walk->item, -1);
   WalkResult result = folder ? GoUp(walk, folder) : WalkResult::Failed;
   free(folder);
   return result;
 }
 
 WalkResult WalkUserTree(MyPlugin *ui, const WideChar *current, const WideChar *root, int32_t step) {
-  Walk walk = {ui, root, step, Copy(current, WideStringLength(current)), false};
+  Walk walk = {ui, root, step, WideStringDuplicate(current, -1), false};
   WalkResult result = WalkResult::NothingLoaded;
   for (int32_t listings = 0; listings < kMaximumListings && result == WalkResult::NothingLoaded; listings++) {
     if (!walk.item) {

@@ -6,6 +6,7 @@
 
 #include "editor/display.h"
 #include "editor/editor.h"
+#include "editor/patch_browser.h"
 #include "editor/samples.h"
 #include "editor/tutorial.h"
 #include "host/platform.h"
@@ -25,7 +26,7 @@ PageDescriptor kPopupRows[] = {
     {nullptr, 1, FirstSetupPageBuild, FirstSetupPageDraw},  // -5 user content folders and first setup
     {nullptr, 0, nullptr, nullptr},  // -6 blank overlay: MIDI learn and the busy page
     {nullptr, 1, nullptr, nullptr},  // -7 audio and MIDI settings
-    {nullptr, 1, nullptr, nullptr},  // -8 patch browser
+    {nullptr, 1, PatchBrowserPageBuild, PatchBrowserPageDraw},  // -8 patch browser
 };
 
 void BindEditorKinds() {

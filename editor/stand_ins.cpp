@@ -1,12 +1,6 @@
 // The editor's entries whose own modules are still to come, each with the smallest body that keeps
-// the program working: the patch database does nothing and the patch browser opens empty
-// (editor/editor.h).
+// the program working (editor/editor.h); none is left at the moment.
 #include "editor/editor.h"
-
-void PatchDatabaseRebuild(MyPlugin *) {}
-
-// stand-in until its module lands
-void PatchBrowserOpen(MyPlugin *ui) { EditorShowPopup(&ui->editor, EDITOR_POPUP_PATCH_BROWSER); }
 
 const UIElementKind editorElementKinds[] = {
     {"dial", WidgetDialMessage},

@@ -1,6 +1,6 @@
 // Imports arbitrary bytes as a bank, answering the question "Yes": whatever the file holds, the import
 // ends with one of its messages or none, and writes nothing outside the new folder of the user patch
-// folder and the sample library.
+// folder (and the patch database's files there) and the sample library.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   free(bank);
   free(plugin->workerMessage);
   plugin->workerMessage = nullptr;
-  // Only the bank's own folder may have appeared among the patches.
+  // Only the bank's own folder may have appeared among the patches, beside the patch database's files.
   for (const auto &entry : fs::directory_iterator(place.patches)) {
-    if (entry.path().filename() != "In put") abort();
+    std::string name = entry.path().filename().string();
+    if (name != "In put" && name != "Patch Database.dat" && name != "Patch Database Backup.dat") abort();
   }
   for (const auto &entry : fs::directory_iterator(place.root)) {
     std::string name = entry.path().filename().string();

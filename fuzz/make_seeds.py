@@ -212,6 +212,26 @@ def raster_seeds(folder):
 
 # --- Files made by our own tools ------------------------------------------------------------------------
 
+def database_record(hash_value, stars, kind, path=b"", info=b"", date=b""):
+    return struct.pack("<QBBHHBB", hash_value, stars, kind, 0, len(path), len(info), len(date)) + path + info + date
+
+
+def database_seeds(folder):
+    """Patch database files: sound ones, and the damaged and hostile records the reader must skip."""
+    version = struct.pack("<Q", 1)
+    rated = database_record(0x1234, 3, 0) + database_record(0x1234, 3, 1, b"/Leads/Saw.synthpatch", b"??",
+                                                            b"2024/05/06, 07:08")
+    write(folder, "version_only.dat", version)
+    write(folder, "rated.dat", version + rated + database_record(0x99, 5, 0))
+    write(folder, "other_version.dat", struct.pack("<Q", 2) + rated)
+    write(folder, "cut_record.dat", (version + rated)[:-4])
+    write(folder, "unknown_kind.dat", version + database_record(7, 0, 9, b"/x.synthpatch") + rated)
+    hostile = b"".join(database_record(i, 9, 1, path, b"i" * 255, b"d" * 24)
+                       for i, path in enumerate([b"/../x.synthpatch", b"/a/./x.synthpatch", b"x.synthpatch",
+                                                 b"/a\\b.synthpatch", b"/a\0b.synthpatch", b"/ok.synthpatch"]))
+    write(folder, "hostile.dat", version + hostile)
+
+
 def patch_seeds(folder, dev):
     os.makedirs(folder, exist_ok=True)
     plain = os.path.join(folder, "default.synthpatch")
@@ -271,6 +291,7 @@ def main():
     engine_seeds(os.path.join(out, "engine_render"))
     midi_seeds(os.path.join(out, "midi_messages"))
     raster_seeds(os.path.join(out, "raster"))
+    database_seeds(os.path.join(out, "patch_database"))
     if args.dev:
         patch_seeds(os.path.join(out, "patch_file"), args.dev)
         sample_file_seeds(os.path.join(out, "sample_file"), args.dev, os.path.join(out, "work"))

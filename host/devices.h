@@ -9,6 +9,9 @@
 
 #include "runtime/wide_string.h"
 
+struct MyPlugin;
+struct UIElement;
+
 // Devices found by a listing: names as wide text, and beside each the platform's handle for opening it
 // (macOS: an output's 32-bit device identifier in a block of its own, a MIDI source's name as UTF-8
 // byte text; Linux: the sink name, the device path). The list owns both.
@@ -72,3 +75,8 @@ double AudioOutputOpen();
 void MIDIListSources();
 // Opens the chosen MIDI input, closing any previous one.
 void MIDIInputOpen();
+
+// The settings page's sample-rate button (host/settings_page.h): its label, and what pressing it shows
+// below `button` (Linux: the four rates of the host; macOS: the system's own rate alone).
+const WideChar *SampleRateButtonLabel();
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button);

@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "engine/status.h"
 #include "host/platform.h"
+#include "host/settings_page.h"
 #include "runtime/settings.h"
 #include "script/formula.h"
 #include "startup/startup.h"
@@ -61,8 +62,13 @@ void ChooseStored(HostDeviceList *list, const WideChar *key) {
 double StandaloneHostTempoFromText(const WideChar *text) {
   if (!text) return kHostTempoDefault;
   char *formula = WideStringToNarrow(text, std::min(WideStringLength(text), kTempoTextCells));
-  double tempo = formula ? ExpressionEvaluate(formula, 0) : 0;
+  double tempo = StandaloneHostTempoFromFormula(formula);
   free(formula);
+  return tempo;
+}
+
+double StandaloneHostTempoFromFormula(const char *formula) {
+  double tempo = formula ? ExpressionEvaluate(formula, 0) : 0;
   if (!std::isfinite(tempo) || tempo < kHostTempoLowest) return kHostTempoLowest;
   return std::min(tempo, kHostTempoHighest);
 }
@@ -82,6 +88,7 @@ void StandaloneHostSetTempo(double tempo) {
 
 void StandaloneHostStartUp(void (*preInitialise)()) {
   if (preInitialise) preInitialise();
+  EditorSetPopupPage(EDITOR_POPUP_AUDIO_SETTINGS, &kAudioSettingsPage);
   MyPlugin *ui = &standalonePlugin;
   PluginInitialise(ui);
   EditorInitialise(&ui->editor, ui);

@@ -45,12 +45,15 @@ extern StandaloneHost standaloneHost;
 // The program's start-up, up to the message loop: `preInitialise` (the platform's, may be null) runs
 // before the instance is set up; then the instance, its editor, the scope capture, the host mutex,
 // StandaloneHostInitialise, the device lists, the tempo and the stored rate and buffer size, and the
-// devices opened. Main thread.
+// devices opened; the settings page is popup -7 from the start. Main thread.
 void StandaloneHostStartUp(void (*preInitialise)());
 
 // The tempo a stored text gives: its first 15 cells as one formula of the formula evaluator; 135
 // without a text, 30 for a formula that fails or is not finite, else held within 30..300.
 double StandaloneHostTempoFromText(const WideChar *text);
+// The tempo a whole formula gives (null counts as failed): 30 when it fails or is not finite, else
+// held within 30..300.
+double StandaloneHostTempoFromFormula(const char *formula);
 // Stores the tempo (held within 30..300) under the host mutex, and in the settings as "%.2f".
 void StandaloneHostSetTempo(double tempo);
 

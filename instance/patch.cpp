@@ -9,6 +9,7 @@
 #include "engine/dispatch.h"
 #include "engine/engine_stream.h"
 #include "host/platform.h"
+#include "instance/patch_database.h"
 #include "instance/patch_name.h"
 #include "instance/patch_recent.h"
 #include "instance/patch_source.h"
@@ -177,6 +178,7 @@ bool PatchSaveToPath(MyPlugin *ui, const WideChar *path, bool setName) {
     return false;
   }
   if (setName) PatchSetNameFromPath(ui, path);
+  PatchDatabaseUpdateEntry(path);
   return true;
 }
 

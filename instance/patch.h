@@ -58,7 +58,8 @@ bool PatchSaveToFile(MyPlugin *ui, FileHandle file, const WideChar *path, bool s
 // Saves the current patch as `path` through runtime/file_replace.h (a unique temporary file beside it,
 // renamed over it; a target that is not a regular file, or a link to one, is refused as "could not be
 // accessed"). On any failure the temporary file is removed, the old file and the name stay, the message is
-// shown and the result is false.
+// shown and the result is false. A saved file's entry of the patch database is then read again
+// (PatchDatabaseUpdateEntry).
 bool PatchSaveToPath(MyPlugin *ui, const WideChar *path, bool setName);
 
 // The save dialog's callback; the user value is the set-name flag. The dialog's handle only tells that

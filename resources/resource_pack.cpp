@@ -1,12 +1,15 @@
 // The resource pack linked into the program: each section is a block of read-only data in the program
 // image (pack_sections.S), so loading and unloading have nothing to do. The generated tables are part of
-// this file, so that a program that uses them always gets this pack rather than a stand-in.
+// this file, so that a program that uses them always gets this pack rather than a stand-in. A program
+// whose pack is a file of its own (macOS) links the tables alone (pack_tables.cpp) and its platform's
+// ResPack instead.
 #include "host/platform.h"
 #include "runtime/factory_files.h"
 #include "resources/pack_locations.h"
 #include "ui/skin.h"
 
 #include "resources/pack_tables.inc"
+#include "resources/pack_section_data.inc"
 
 void ResPackLoad() {}
 

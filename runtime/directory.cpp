@@ -40,22 +40,34 @@ bool DirectoryNext(DirectoryIterator *iterator, const WideChar **name, bool *isF
   if (stat(fullPath, &status) == 0) {
     *isFolder = S_ISDIR(status.st_mode);
     *isFile = S_ISREG(status.st_mode);
-    struct tm local;
-    time_t modified = status.st_mtime;
-    if (localtime_r(&modified, &local)) {
-      // The text holds 24 bytes; an out-of-range year would only make it longer, and is cut.
-      char date[64];
-      snprintf(date, sizeof date, "%.4d/%.2d/%.2d, %.2d:%.2d", local.tm_year + 1900, local.tm_mon + 1,
-               local.tm_mday, local.tm_hour, local.tm_min);
-      date[23] = 0;
-      for (size_t i = 0; i < 24; i++) {
-        iterator->entryDate[i] = WideCharFromByte(date[i]);
-        if (!date[i]) break;
-      }
-    }
+    DirectoryFormatDate(status.st_mtime, iterator->entryDate);
   }
   free(fullPath);
   return true;
+}
+
+void DirectoryFormatDate(time_t time, WideChar *date) {
+  date[0] = 0;
+  struct tm local;
+  if (!localtime_r(&time, &local)) return;
+  // The text holds 24 cells; an out-of-range year would only make it longer, and is cut.
+  char text[64];
+  snprintf(text, sizeof text, "%.4d/%.2d/%.2d, %.2d:%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+           local.tm_hour, local.tm_min);
+  text[23] = 0;
+  for (size_t i = 0; i < 24; i++) {
+    date[i] = WideCharFromByte(text[i]);
+    if (!text[i]) break;
+  }
+}
+
+bool DirectoryIdentity(const WideChar *path, DirectoryId *identity) {
+  char *narrow = WideStringToNarrow(path, -1);
+  struct stat status;
+  bool found = narrow && stat(narrow, &status) == 0;
+  free(narrow);
+  if (found) *identity = {(uint64_t)status.st_dev, (uint64_t)status.st_ino};
+  return found;
 }
 
 void DirectoryClose(DirectoryIterator *iterator) {

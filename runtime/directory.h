@@ -3,6 +3,9 @@
 
 #include <dirent.h>
 
+#include <cstdint>
+#include <ctime>
+
 #include "runtime/wide_string.h"
 
 struct DirectoryIterator {
@@ -22,6 +25,18 @@ void DirectoryOpen(DirectoryIterator *iterator, const WideChar *path);
 bool DirectoryNext(DirectoryIterator *iterator, const WideChar **name, bool *isFolder, bool *isFile);
 
 void DirectoryClose(DirectoryIterator *iterator);
+
+// What tells one folder from another whatever path leads to it (symbolic links followed).
+struct DirectoryId {
+  uint64_t device;
+  uint64_t inode;
+};
+// False when the path cannot be queried.
+bool DirectoryIdentity(const WideChar *path, DirectoryId *identity);
+
+// `time` as "YYYY/MM/DD, hh:mm" in local time into 24 cells (at most 23 characters and the terminator);
+// empty when the time cannot be converted.
+void DirectoryFormatDate(time_t time, WideChar *date);
 
 // Creates one folder (mode 0775); an existing folder is fine and failures are not reported.
 void DirectoryCreate(const WideChar *path);

@@ -23,11 +23,12 @@ int64_t Fold(int64_t c) {
 }
 
 // Reads a run of digits as a number; a value past the signed 64-bit range counts as its largest value.
+// The terminator is not a digit, so the run ends there at the latest.
 template <typename Char>
-int64_t ReadDigitRun(const Char *text, size_t length, size_t *position) {
+int64_t ReadDigitRun(const Char *text, size_t *position) {
   int64_t value = 0;
   bool overflow = false;
-  while (*position < length && IsDigit(CharacterValue(text[*position]))) {
+  while (IsDigit(CharacterValue(text[*position]))) {
     int64_t digit = CharacterValue(text[*position]) - '0';
     if (value > (INT64_MAX - digit) / 10) overflow = true;
     if (!overflow) value = value * 10 + digit;
@@ -36,21 +37,19 @@ int64_t ReadDigitRun(const Char *text, size_t length, size_t *position) {
   return overflow ? INT64_MAX : value;
 }
 
-template <typename Char>
-size_t Length(const Char *text) {
-  size_t length = 0;
-  while (text[length]) length++;
-  return length;
-}
-
+// One pass over both texts up to their terminators (the browser sorts thousands of names with this).
 template <typename Char>
 int CompareNatural(const Char *a, const Char *b) {
-  size_t lengthA = Length(a), lengthB = Length(b);
-  if (a == b && lengthA == lengthB) return 0;
+  if (a == b) return 0;
   size_t i = 0, j = 0;
-  while (i < lengthA || j < lengthB) {
-    if (i == lengthA || j == lengthB) return i < lengthA ? 1 : -1;
+  while (a[i] || b[j]) {
+    if (!a[i] || !b[j]) return a[i] ? 1 : -1;
     int64_t left = CharacterValue(a[i]), right = CharacterValue(b[j]);
+    if (left == right && !IsDigit(left)) {
+      i++;
+      j++;
+      continue;
+    }
     if (!IsDigit(left) || !IsDigit(right)) {
       left = Fold(left);
       right = Fold(right);
@@ -63,8 +62,8 @@ int CompareNatural(const Char *a, const Char *b) {
       j++;
       continue;
     }
-    int64_t numberA = ReadDigitRun(a, lengthA, &i);
-    int64_t numberB = ReadDigitRun(b, lengthB, &j);
+    int64_t numberA = ReadDigitRun(a, &i);
+    int64_t numberB = ReadDigitRun(b, &j);
     if (numberA != numberB) return numberA > numberB ? 1 : -1;
   }
   return 0;

@@ -26,6 +26,30 @@ char *WideStringToNarrow(const WideChar *text, int64_t length) {
   return narrow;
 }
 
+WideChar *WideStringDuplicate(const WideChar *text, int64_t length) {
+  if (!text) length = 0;
+  if (length < 0) length = static_cast<int64_t>(WideStringLength(text));
+  WideChar *copy = static_cast<WideChar *>(malloc((static_cast<size_t>(length) + 1) * sizeof(WideChar)));
+  if (!copy) return nullptr;
+  if (length) memcpy(copy, text, static_cast<size_t>(length) * sizeof(WideChar));
+  copy[length] = 0;
+  return copy;
+}
+
+WideChar *WideStringConcat(const WideChar *a, const WideChar *b) {
+  size_t lengthA = WideStringLength(a), lengthB = WideStringLength(b);
+  WideChar *joined = static_cast<WideChar *>(malloc((lengthA + lengthB + 1) * sizeof(WideChar)));
+  if (!joined) return nullptr;
+  memcpy(joined, a, lengthA * sizeof(WideChar));
+  memcpy(joined + lengthA, b, (lengthB + 1) * sizeof(WideChar));
+  return joined;
+}
+
+bool WideStringEqual(const WideChar *a, const WideChar *b) {
+  while (*a && *a == *b) a++, b++;
+  return *a == *b;
+}
+
 size_t WideStringLength(const WideChar *text) {
   size_t length = 0;
   while (text[length]) length++;

@@ -23,6 +23,16 @@ WideChar *WideStringFromBytes(const void *bytes, int64_t length);
 // runs out.
 char *WideStringToNarrow(const WideChar *text, int64_t length);
 
+// A new copy of `length` cells (-1: up to the terminator) and a terminator. A null text gives a new
+// empty string. The caller frees the result; null only when memory runs out.
+WideChar *WideStringDuplicate(const WideChar *text, int64_t length);
+
+// A new string of `a` followed by `b`; the caller frees it. Null only when memory runs out.
+WideChar *WideStringConcat(const WideChar *a, const WideChar *b);
+
+// Whether the two texts hold the same cells.
+bool WideStringEqual(const WideChar *a, const WideChar *b);
+
 // The number of cells before the terminator.
 size_t WideStringLength(const WideChar *text);
 

@@ -12,6 +12,8 @@
 #include "host/platform.h"
 #include "editor/editor.h"
 #include "instance/patch.h"
+#include "instance/patch_browser_list.h"
+#include "instance/patch_database.h"
 #include "instance/patch_recent.h"
 #include "resources/pack_locations.h"
 #include "runtime/sample_database.h"
@@ -34,6 +36,7 @@ void ProgramInitialise() {
   PaletteLoad();
   pthread_mutex_init(&parameterMutex, nullptr);
   SampleDatabaseLoad();
+  PatchDatabaseLoad();
 }
 
 void ProgramDestroy() {
@@ -41,6 +44,7 @@ void ProgramDestroy() {
   SkinImagesFree();
   UIFontClearPack();
   SampleDatabaseFree();
+  PatchDatabaseFree();
   ResPackUnload();
 }
 
@@ -90,6 +94,7 @@ bool PluginDestroy(MyPlugin *plugin) {
   }
   SynthNotesFreeAll(instance);
   free(instance->noteEvents);
+  PatchBrowserDestroy(plugin);
   free(plugin->patchSource);
   free(plugin->workerMessage);
   plugin->patchSource = nullptr;

@@ -1,6 +1,6 @@
 // The instance's life cycle: PluginInitialise and PluginDestroy. The first instance also sets up what
 // the whole program shares (UI settings, the resource pack, the font, the palette, the parameter mutex,
-// the sample database); the last one destroyed frees it again.
+// the sample and patch databases); the last one destroyed frees it again.
 #pragma once
 
 #include "instance/plugin.h"

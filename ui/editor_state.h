@@ -83,6 +83,7 @@ struct EditorState {
   UIElement *hovered, *focused, *savedFocus, *keyStepped;
   uint8_t firstSetupFlags;
   uint8_t fileDragActive;
+  int32_t tickSampleStatus;  // the sample status the refresh tick last saw
 
   // A definition parse: the section wanted and where its elements go.
   const char *buildSection;

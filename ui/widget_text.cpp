@@ -67,6 +67,8 @@ void PaintTextButton(EditorState *editor, UIElement *element, const UITextButton
   UIElement *clip = editor->textClip;
   editor->textClip = element;
   UIRectangle clipBox = ElementBox(element);
+  // A long label stops before the icon rather than running under it.
+  if (button->iconStyle != UI_ICON_NONE) clipBox.right -= 16;
   UIDrawStringWide(canvas, button->label, element->x + 8, element->y, element->width - 16, element->height,
                    uiState.palette[PAL_TXT_DEFAULT], button->iconStyle == UI_ICON_NONE ? UI_ALIGN_CENTRE : UI_ALIGN_LEFT, 0,
                    &clipBox);

@@ -28,6 +28,8 @@ void SampleRateMenuItems(MenuContext context) {
   }
 }
 
-void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) {
+void LinuxSampleRateButtonPressed(MyPlugin *ui, UIElement *button) {
   EditorMenuShow(ui, button, SampleRateMenuItems, SampleRateChosen, nullptr);
 }
+
+const WideChar *LinuxSampleRateButtonLabel() { return kHostSampleRates[standaloneHost.sampleRateChosen].label; }

@@ -8,5 +8,7 @@
 
 // The menu's body (editor/menu.h): the four labels of kHostSampleRates.
 void SampleRateMenuItems(MenuContext context);
-// Shows the menu under `button`.
-void SampleRateButtonPressed(MyPlugin *ui, UIElement *button);
+// Shows the menu under `button`: the settings page's SampleRateButtonPressed on Linux.
+void LinuxSampleRateButtonPressed(MyPlugin *ui, UIElement *button);
+// The button's label: the chosen rate's.
+const WideChar *LinuxSampleRateButtonLabel();

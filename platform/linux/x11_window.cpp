@@ -74,6 +74,8 @@ bool Other(void *user, const XEvent *event) {
     return false;
   }
   if (event->type == Expose && event->xexpose.window == window->window) {
+    // The last of a run of exposures repaints the whole window; the earlier ones are covered by it.
+    if (event->xexpose.count != 0) return false;
     EditorPaintIfDirty(window->ui);
     X11WindowPut(window);
   } else if (event->type == ClientMessage && event->xclient.window == window->window &&

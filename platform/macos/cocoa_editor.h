@@ -1,7 +1,8 @@
 // The editor frame's entries that the Cocoa view, dialogs and menus call, as one table, so that the
-// layer depends on the editor in this one place. The editor fills `cocoaEditor` with its own functions
-// before the first window is made; tests fill it with fakes. An entry left null is not called (a
-// question answers false, a size is 0 × 0, a submenu stays empty).
+// layer depends on the editor in this one place. The macOS program fills `cocoaEditor` with the editor
+// frame's functions before the first window is made (platform/macos/program/editor_entries.cpp); tests
+// fill it with fakes. An entry left null is not called (a question answers false, a size is 0 × 0, a
+// submenu stays empty).
 #pragma once
 
 #include <cstddef>

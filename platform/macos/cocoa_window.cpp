@@ -148,6 +148,15 @@ WideChar *CocoaDropList(const char *const *paths, size_t count) {
   return list;
 }
 
+char *CocoaDropListBytes(const WideChar *list) {
+  size_t cells = 0;
+  while (list[cells] || (cells > 0 && list[cells - 1])) cells++;
+  char *bytes = static_cast<char *>(malloc(cells + 1));
+  if (!bytes) return nullptr;
+  for (size_t i = 0; i <= cells; i++) bytes[i] = static_cast<char>(list[i]);
+  return bytes;
+}
+
 CocoaCursor CocoaCursorFor(int kind) {
   switch (kind) {
     case 0:

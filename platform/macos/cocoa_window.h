@@ -77,6 +77,9 @@ void CocoaHoverReset(MyPlugin *ui);
 // The list of a drop: the first path only, as wide text, ended by an empty path; null (refusing the
 // drop) when there is no path.
 WideChar *CocoaDropList(const char *const *paths, size_t count);
+// The same list as the editor takes it: byte strings (each cell narrowed to its byte), each ended by
+// a zero, the list by an empty one; a new string the caller frees, null when memory runs out.
+char *CocoaDropListBytes(const WideChar *list);
 
 enum CocoaCursor { kCocoaCursorUnchanged, kCocoaCursorArrow, kCocoaCursorCrosshair, kCocoaCursorPointingHand };
 CocoaCursor CocoaCursorFor(int kind);

@@ -1,5 +1,6 @@
-// The standalone host's four device operations on macOS, over the host's own device values and one
+// The standalone host's device operations on macOS, over the host's own device values and one
 // program-wide output and MIDI input.
+#include "host/settings_page.h"
 #include "platform/macos/audio_output.h"
 #include "platform/macos/midi_input.h"
 
@@ -9,9 +10,6 @@ CoreAudioOutput output;
 CoreMIDIInput midiInput;
 
 }  // namespace
-
-// The application object is made by the Cocoa layer when the program starts; nothing comes before it.
-void StandaloneHostPreInitialise() {}
 
 void AudioListOutputDevices() { CoreAudioListOutputDevices(StandaloneHostDevices()); }
 
@@ -24,3 +22,7 @@ double AudioOutputOpen() {
 void MIDIListSources() { CoreMIDIListSources(StandaloneHostDevices()); }
 
 void MIDIInputOpen() { CoreMIDIInputOpen(&midiInput, StandaloneHostDevices()); }
+
+// The system chooses the rate: the page offers only that.
+const WideChar *SampleRateButtonLabel() { return kNativeSampleRateLabel; }
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) { NativeSampleRateButtonPressed(ui, button); }

@@ -52,4 +52,18 @@ TEST_F(EditorRequests, ABusyEngineGetsPartialPaintsFromTheTick) {
   EXPECT_FALSE(EditorTimerTick(ui));
 }
 
+// The sample slot shows the sample's state: when the loader changes it, the tick paints in full, idle
+// or not, and once.
+TEST_F(EditorRequests, AChangedSampleStatusGetsAFullPaint) {
+  ui->status.idle = 1;
+  EditorTimerTick(ui);
+  for (int32_t state : {SAMPLE_STATUS_LOADING, SAMPLE_STATUS_READY}) {
+    std::fill(headless.pixels.begin(), headless.pixels.end(), 0xFF123456u);
+    ui->status.sampleStatus = state;
+    EXPECT_TRUE(EditorTimerTick(ui)) << "status " << state;
+    EXPECT_NE(headless.Pixel(5, 5), 0xFF123456u) << "a full paint covers the background";
+    EXPECT_FALSE(EditorTimerTick(ui)) << "status " << state << " again";
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/settings_page.h"
 #include "instance/plugin.h"
 #include "tests/support/wide.h"
 
@@ -69,3 +70,6 @@ void MIDIInputOpen() {
   fakeDevices.midiOpens++;
   if (fakeDevices.midiFails) HostDevicesWarn(StandaloneHostDevices(), kFakeMIDIFailed);
 }
+
+const WideChar *SampleRateButtonLabel() { return kNativeSampleRateLabel; }
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) { NativeSampleRateButtonPressed(ui, button); }

@@ -1,6 +1,7 @@
-// The standalone host's audio device operations on Linux, over the host's own device values and one
-// program-wide output (audio_devices.h).
+// The standalone host's audio device operations on Linux and the settings page's sample-rate button,
+// over the host's own device values and one program-wide output (audio_devices.h).
 #include "platform/linux/audio_devices.h"
+#include "platform/linux/sample_rate_menu.h"
 
 void AudioListOutputDevices() { LinuxListOutputDevices(StandaloneHostDevices()); }
 
@@ -9,3 +10,6 @@ double AudioOutputOpen() {
   host->render = AudioRenderBlock;
   return LinuxAudioOutputOpen(&linuxOutput, host);
 }
+
+const WideChar *SampleRateButtonLabel() { return LinuxSampleRateButtonLabel(); }
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) { LinuxSampleRateButtonPressed(ui, button); }

@@ -1,39 +1,29 @@
 // The platform interface's window, input and program entries on Linux, over the program's instance
 // and host (host/standalone_host.h).
 #include <cstdlib>
-#include <string>
 
 #include "editor/editor.h"
-
 #include "host/platform.h"
 #include "host/standalone_host.h"
 #include "platform/linux/scale_menu.h"
+#include "platform/linux/user_folder_base.h"
 #include "platform/linux/x11_window.h"
-
-namespace {
-
-// The base of the default user folders: $XDG_DOCUMENTS, else $HOME/Documents, else ".".
-WideChar *DocumentsFolder() {
-  if (const char *documents = getenv("XDG_DOCUMENTS")) return WideStringFromBytes(documents, -1);
-  const char *home = getenv("HOME");
-  if (!home) return WideStringFromBytes(".", -1);
-  std::string folder = std::string(home) + "/Documents";
-  return WideStringFromBytes(folder.c_str(), -1);
-}
-
-}  // namespace
 
 void PlatformGraphicsInitialiseInstance(MyPlugin *ui) {
   // Without a display there is nothing the program can show; the reason is already on standard error.
   if (!X11WindowOpen(ui, nullptr, &standaloneHost.mutex)) exit(1);
-  WideChar *documents = DocumentsFolder();
-  EditorInitialiseUserFolders(ui, documents);
-  free(documents);
+  WideChar *base = LinuxUserFolderBase();
+  EditorInitialiseUserFolders(ui, base ? base : U".");
+  free(base);
 }
 
 void PlatformGraphicsDestroyInstance(MyPlugin *ui) { X11WindowClose(ui); }
 void PlatformGraphicsSetInstanceVisible(MyPlugin *ui, bool visible) { X11WindowSetVisible(ui, visible); }
-void ScaleAndSkinChanged(MyPlugin *ui) { X11WindowResize(ui); }
+// Before the window exists the editor is only marked: the window is made at the new size.
+void ScaleAndSkinChanged(MyPlugin *ui) {
+  ui->editor.dirty = 1;
+  X11WindowResize(ui);
+}
 
 // The loop reads the new interval on its next pass.
 void RefreshChanged(MyPlugin *ui) { X11WindowRepaint(ui); }

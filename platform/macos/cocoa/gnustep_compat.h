@@ -36,6 +36,20 @@ void TamsineScheduleTimer(NSTimer *timer);
 // y = h − 1; GNUstep puts it at h (measured under Xvfb), so its positions are moved down by one.
 NSPoint TamsineLocationInView(NSView *view, NSPoint locationInWindow);
 
+// The event's pointer motion in points, as AppKit gives it: y grows downwards. GNUstep's y grows
+// upwards and its deltas are the X server's pixels (measured under Xvfb), so its delta y is turned
+// round and both are divided by the window's user-space scale factor.
+NSPoint TamsineEventDelta(NSEvent *event);
+
+// The backing scale factor of `screen`: device pixels per point. GNUstep answers 1 for every screen;
+// the density it draws its windows at is its user-space scale factor (the "GSScaleFactor" default).
+CGFloat TamsineBackingScaleFactor(NSScreen *screen);
+
+// The canvas's `count` pixels as R, G, B, A bytes, to be drawn. On a Mac the core's canvas is in that
+// order (0xAABBGGRR) and is drawn as it is. The core built for GNUstep here has this machine's order
+// (0xAARRGGBB), so red and blue are exchanged into a buffer kept for the next frame (main thread).
+const unsigned char *TamsineCanvasBytes(const uint32_t *pixels, size_t count);
+
 // A new alert that can take an accessory view (GNUstep's alerts have none of their own: the view
 // joins the alert's panel when it is laid out).
 NSAlert *TamsineNewAlert();

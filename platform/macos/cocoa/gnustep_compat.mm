@@ -1,5 +1,7 @@
 #include "platform/macos/cocoa/gnustep_compat.h"
 
+#include <cstdlib>
+
 void TamsineScheduleTimer(NSTimer *timer) {
 #ifdef GNUSTEP
   // GNUstep's run loop knows no common modes: the timer joins each mode by name. A timer that fires
@@ -21,7 +23,36 @@ NSPoint TamsineLocationInView(NSView *view, NSPoint locationInWindow) {
   return point;
 }
 
+NSPoint TamsineEventDelta(NSEvent *event) {
 #ifdef GNUSTEP
+  NSWindow *window = [event window];
+  CGFloat scale = window ? [window userSpaceScaleFactor] : 1;
+  if (!(scale > 0)) scale = 1;
+  return NSMakePoint([event deltaX] / scale, -[event deltaY] / scale);
+#else
+  return NSMakePoint([event deltaX], [event deltaY]);
+#endif
+}
+
+#ifdef GNUSTEP
+
+CGFloat TamsineBackingScaleFactor(NSScreen *screen) { return [screen userSpaceScaleFactor]; }
+
+const unsigned char *TamsineCanvasBytes(const uint32_t *pixels, size_t count) {
+  static uint32_t *swapped;
+  static size_t capacity;
+  if (count > capacity) {
+    uint32_t *grown = static_cast<uint32_t *>(realloc(swapped, count * sizeof(uint32_t)));
+    if (!grown) return reinterpret_cast<const unsigned char *>(pixels);
+    swapped = grown;
+    capacity = count;
+  }
+  for (size_t i = 0; i < count; i++) {
+    uint32_t p = pixels[i];
+    swapped[i] = (p & 0xFF00FF00) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
+  }
+  return reinterpret_cast<const unsigned char *>(swapped);
+}
 
 @implementation NSMenu (TamsineCompat)
 - (BOOL)popUpMenuPositioningItem:(NSMenuItem *)item atLocation:(NSPoint)location inView:(NSView *)view {
@@ -106,6 +137,12 @@ void TamsineAlertSetAccessoryView(NSAlert *alert, NSView *view) {
 }
 
 #else
+
+CGFloat TamsineBackingScaleFactor(NSScreen *screen) { return [screen backingScaleFactor]; }
+
+const unsigned char *TamsineCanvasBytes(const uint32_t *pixels, size_t) {
+  return reinterpret_cast<const unsigned char *>(pixels);
+}
 
 NSAlert *TamsineNewAlert() { return [[NSAlert alloc] init]; }
 

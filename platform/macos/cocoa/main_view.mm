@@ -86,8 +86,9 @@ tamsine_MainView *CocoaViewOf(MyPlugin *ui) {
   PlatformWindow *window = CocoaWindowOf(plugin);
   if (!window) return;
   if (cocoaEditor.paintIfDirty) cocoaEditor.paintIfDirty(plugin);
-  unsigned char *planes[1] = {reinterpret_cast<unsigned char *>(window->pixels)};
   // The canvas holds R, G, B, A bytes in memory, so it is drawn as it is.
+  size_t count = static_cast<size_t>(window->width) * static_cast<size_t>(window->height);
+  unsigned char *planes[1] = {const_cast<unsigned char *>(TamsineCanvasBytes(window->pixels, count))};
   NSBitmapImageRep *bitmap = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:planes
                                                                      pixelsWide:window->width
                                                                      pixelsHigh:window->height
@@ -120,7 +121,7 @@ tamsine_MainView *CocoaViewOf(MyPlugin *ui) {
 - (void)updateScaleFactor {
   PlatformWindow *window = CocoaWindowOf(plugin);
   NSScreen *screen = [[self window] screen];
-  if (window && screen && CocoaWindowFollowScale(plugin, window, [screen backingScaleFactor])) {
+  if (window && screen && CocoaWindowFollowScale(plugin, window, TamsineBackingScaleFactor(screen))) {
     [self setNeedsDisplay:YES];
   }
 }
@@ -163,7 +164,8 @@ tamsine_MainView *CocoaViewOf(MyPlugin *ui) {
 
 - (void)mouseMoved:(NSEvent *)event {
   [self updateScaleFactor];
-  CocoaWindowMouseMoved(plugin, PixelOf(self, event), [event deltaX], [event deltaY], [event modifierFlags]);
+  NSPoint delta = TamsineEventDelta(event);
+  CocoaWindowMouseMoved(plugin, PixelOf(self, event), delta.x, delta.y, [event modifierFlags]);
   [self setNeedsDisplay:YES];
 }
 

@@ -165,13 +165,18 @@ PackFile pack;
 
 void ResPackLoad() {
   if (pack.base) return;
+  // The first instance loads the pack before the application runs its loop and its pools.
+  NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
   NSString *path = [[NSBundle bundleForClass:[tamsine_MainView class]] pathForResource:@"respack" ofType:@"dat"];
   char error[1024];
   if (!PackFileMap(path ? [path fileSystemRepresentation] : nullptr, &packFileLayout, &pack, error, sizeof error)) {
-    // Nothing of the program works without its pack: say why and stop rather than read past it.
+    // Nothing of the program works without its pack: say why and stop rather than read past it. The
+    // pack is loaded before anything else, so the application that shows the alert is made here.
+    [NSApplication sharedApplication];
     DialogShowError(nullptr, error);
     exit(1);
   }
+  [pool release];
 }
 
 void ResPackUnload() { PackFileUnmap(&pack); }

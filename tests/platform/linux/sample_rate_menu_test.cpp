@@ -15,6 +15,8 @@ void AudioListOutputDevices() {}
 double AudioOutputOpen() { return 0; }
 void MIDIListSources() {}
 void MIDIInputOpen() {}
+const WideChar *SampleRateButtonLabel() { return LinuxSampleRateButtonLabel(); }
+void SampleRateButtonPressed(MyPlugin *ui, UIElement *button) { LinuxSampleRateButtonPressed(ui, button); }
 
 namespace {
 
@@ -25,13 +27,14 @@ TEST(SampleRateMenu, ChoosingARowSetsTheRateStoresItsLabelAndReopensThePage) {
   standaloneHost.sampleRateChosen = 1;
   standaloneHost.devices = {};  // no output chosen: nothing to connect to
   TestPlatformAnswerMenu(3);
-  SampleRateButtonPressed(headless.ui, nullptr);
+  LinuxSampleRateButtonPressed(headless.ui, nullptr);
   auto shown = TestPlatformCallsOf("PlatformMenuShow2");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0][0], "44.1 kHz; 48 kHz [checked]; 88.2 kHz; 96 kHz");
   EXPECT_EQ(shown[0][3], "1");  // the pointer reset
   EXPECT_EQ(standaloneHost.sampleRateChosen, 3);
   EXPECT_EQ(standaloneHost.devices.sampleRate, 96000u);
+  EXPECT_EQ(std::u32string(LinuxSampleRateButtonLabel()), U"96 kHz");  // what the page's button shows
   WideChar *stored = SettingsGetString(kSettingStandaloneHostSampleRate, 0);
   EXPECT_EQ(std::u32string(stored ? stored : U""), U"96 kHz");
   free(stored);

@@ -6,7 +6,12 @@
 
 #include <X11/Xutil.h>
 
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "editor/frame.h"
 #include "tests/platform/linux/x11_fixture.h"
@@ -99,6 +104,62 @@ TEST_F(X11WindowTest, TheLargestScaleFitsTheScreen) {
   int expected = std::min(HeightOfScreen(screen) * 100 / uiState.designHeight,
                           WidthOfScreen(screen) * 100 / uiState.designWidth);
   EXPECT_EQ(X11WindowMaximumScale(headless.ui), std::max(expected, 100));
+}
+
+// A run of exposures paints once, at its last (count 0).
+TEST_F(X11WindowTest, ARunOfExposuresPaintsAtItsLast) {
+  for (int count : {2, 1, 0}) {
+    headless.ui->editor.dirty = 1;
+    XEvent event = {};
+    event.xexpose.type = Expose;
+    event.xexpose.window = window->window;
+    event.xexpose.width = 10;
+    event.xexpose.height = 10;
+    event.xexpose.count = count;
+    ASSERT_NE(XSendEvent(window->display, window->window, False, ExposureMask, &event), 0);
+    XSync(window->display, False);
+    X11ProcessPendingEvents(headless.ui);
+    EXPECT_EQ(headless.ui->editor.dirty, count ? 1 : 0) << "after an exposure with count " << count;
+  }
+}
+
+// Input that never lets the loop's poll time out (an event every 2 ms from another connection) still
+// lets the refresh tick run: it takes the patch-step request that MIDI input leaves for it.
+TEST_F(X11WindowTest, TheTimerTicksWhileInputKeepsComing) {
+  std::atomic<bool> sending{true};
+  Window target = window->window;
+  std::thread sender([&sending, target] {
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(display, "TAMSINE_TEST_NOTHING", False);
+    event.xclient.format = 32;
+    while (sending.load()) {
+      XSendEvent(display, target, False, NoEventMask, &event);
+      XFlush(display);
+      usleep(2000);
+    }
+    XCloseDisplay(display);
+  });
+  usleep(20000);  // the first events are on their way before the loop starts
+  headless.ui->nextPatchRequest = 1;
+  X11Loop loop = {0, nullptr, nullptr, nullptr};  // the real clock, no MIDI input
+  timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  double elapsed = 0;
+  int passes = 0;
+  while (headless.ui->nextPatchRequest.load() && elapsed < 5) {
+    X11LoopPass(headless.ui, &loop);
+    passes++;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    elapsed = static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+  }
+  sending = false;
+  sender.join();
+  EXPECT_EQ(headless.ui->nextPatchRequest.load(), 0) << "no tick in " << passes << " passes over " << elapsed << " s";
+  EXPECT_GT(passes, 1) << "the input did not keep coming";
 }
 
 TEST_F(X11WindowTest, TheWindowManagersCloseRequestEndsTheProgram) {

@@ -129,6 +129,25 @@ TEST(CocoaDropList, TakesTheFirstPathAsAWideListEndedByAnEmptyPath) {
   EXPECT_EQ(CocoaDropList(three, 0), nullptr);
 }
 
+TEST(CocoaDropList, NarrowsToTheEditorsByteList) {
+  const char *one[] = {"/Users/a/b\xc3\xa9.wav"};
+  WidePointer list(CocoaDropList(one, 1));
+  const WideChar two[] = {'/', 'a', 0, 'b', 0xffffffc3, 0, 0};
+  for (const WideChar *wide : {static_cast<const WideChar *>(list.get()), two}) {
+    char *bytes = CocoaDropListBytes(wide);
+    ASSERT_NE(bytes, nullptr);
+    std::string all;
+    for (const char *path = bytes; *path; path += strlen(path) + 1) all += std::string(path) + "|";
+    EXPECT_EQ(all, wide == two ? "/a|b\xc3|" : std::string(one[0]) + "|");
+    free(bytes);
+  }
+  const WideChar empty[] = {0, 0};
+  char *none = CocoaDropListBytes(empty);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none[0], 0);
+  free(none);
+}
+
 TEST(CocoaCursorFor, ShowsTheArrowForTheResizeCornerAndIgnoresUnknownKinds) {
   EXPECT_EQ(CocoaCursorFor(0), kCocoaCursorArrow);
   EXPECT_EQ(CocoaCursorFor(1), kCocoaCursorCrosshair);

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -19,16 +21,21 @@
 
 #include "platform/macos/cocoa/gnustep_compat.h"
 #include "platform/macos/cocoa/main_view.h"
+#include "instance/plugin.h"
 #include "runtime/file.h"
+#include "runtime/settings.h"
+#include "ui/palette.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 320, kHeight = 200;
-// Canvas colours, 0xAABBGGRR: bytes R, G, B, A in memory.
-constexpr uint32_t kRed = 0xff0000ff, kBlue = 0xffff0000, kGreen = 0xff00ff00;
+// Canvas colours, written 0xAABBGGRR and painted in the canvas order of the core built here.
+const uint32_t kRed = UIColourFromABGR(0xff0000ff), kBlue = UIColourFromABGR(0xffff0000),
+               kGreen = UIColourFromABGR(0xff00ff00);
 constexpr int kParameter[4] = {40, 40, 40, 40};  // the element a click should reach: x, y, width, height
 
-MyPlugin *const ui = reinterpret_cast<MyPlugin *>(0x5a5a);
+// A zeroed instance record: the editor is a fake, but the dialogs read the current patch's name.
+MyPlugin *ui;
 PlatformWindow *slot;
 uint32_t *canvas;
 uint32_t canvasWidth, canvasHeight;
@@ -36,6 +43,7 @@ int ticks, tickAtLook, failures;
 std::vector<std::string> presses, pressedAt;
 int folderFills;
 std::vector<bool> lockedAtRelease;
+std::vector<std::string> drags;
 MenuItem folderItems[2];
 
 void Check(bool ok, const std::string &what) {
@@ -90,6 +98,22 @@ void InstallEditor() {
     MenuItem *items = static_cast<MenuItem *>(malloc(sizeof folderItems));
     memcpy(items, folderItems, sizeof folderItems);
     return items;
+  };
+  cocoaEditor.dragOver = [](MyPlugin *, int x, int y) {
+    bool inside = x >= kParameter[0] && x < kParameter[0] + kParameter[2] && y >= kParameter[1] &&
+                  y < kParameter[1] + kParameter[3];
+    drags.push_back(x == -1 && y == -1 ? "entered" : x == -1 && y == -2 ? "left"
+                                                    : "over " + std::to_string(x) + "," + std::to_string(y));
+    return inside;
+  };
+  cocoaEditor.fileDrop = [](MyPlugin *, int x, int y, const WideChar *paths) {
+    std::string drop = "drop " + std::to_string(x) + "," + std::to_string(y);
+    for (const WideChar *path = paths; *path; path += WideStringLength(path) + 1) {
+      char *name = WideStringToNarrow(path, -1);
+      drop += std::string(" ") + name;
+      free(name);
+    }
+    drags.push_back(drop);
   };
   cocoaEditor.elementRect = [](MyPlugin *, UIElement *, int *x, int *y, int *width, int *height) {
     *x = kParameter[0];
@@ -175,6 +199,27 @@ void Saved(MyPlugin *, void *user, int file, const WideChar *path) {
   if (file >= 0) FileClose(file);
 }
 
+std::vector<std::string> opened, folders;
+std::string userFolder;
+
+// What the open panel's callback gets: the path, the user value and what the handle reads and writes.
+void Opened(MyPlugin *, void *user, int file, const WideChar *path) {
+  char *name = WideStringToNarrow(path, -1);
+  char bytes[16] = {};
+  ssize_t got = file >= 0 ? read(file, bytes, sizeof bytes - 1) : -1;
+  bool writes = file >= 0 && write(file, "x", 1) == 1;
+  opened.push_back(std::string(name) + " " + std::to_string(reinterpret_cast<uintptr_t>(user)) + " read \"" +
+                   std::string(bytes, got > 0 ? size_t(got) : 0) + "\"" + (writes ? " and wrote" : ""));
+  free(name);
+  if (file >= 0) FileClose(file);
+}
+
+void FolderChosen(const WideChar *path, MenuContext context) {
+  char *name = WideStringToNarrow(path, -1);
+  folders.push_back(std::string(name) + " " + std::to_string(reinterpret_cast<uintptr_t>(context.user)));
+  free(name);
+}
+
 void Prompted(const char *text, MenuContext context) {
   prompted.push_back(std::string(text) + " " + std::to_string(reinterpret_cast<uintptr_t>(context.user)));
 }
@@ -209,6 +254,30 @@ void PatchChosen(const WideChar *title, MenuContext context) {
 
 }  // namespace
 
+// What AppKit hands a view's drop methods: where the drag is (window coordinates) and its pasteboard
+// with the dragged files' names. (A drag from another program through the X server is not made here.)
+@interface FakeDrag : NSObject {
+ @public
+  NSPoint location;
+  NSArray *names;
+}
+@end
+
+@implementation FakeDrag
+- (NSPoint)draggingLocation {
+  return location;
+}
+- (id)draggingPasteboard {
+  return self;
+}
+- (id)propertyListForType:(NSString *)type {
+  return [type isEqualToString:NSFilenamesPboardType] ? names : nil;
+}
+- (NSDragOperation)draggingSourceOperationMask {
+  return NSDragOperationCopy;
+}
+@end
+
 // Answers what is open now: the modal alert's button of that title by a click on the screen where it
 // is shown, or the open menu's item of that index.
 @interface Smoke : NSObject {
@@ -224,7 +293,24 @@ void PatchChosen(const WideChar *title, MenuContext context) {
 
 @implementation Smoke
 
+// True when `action` must wait because what it answers is not open yet (a loaded machine may bring
+// a panel or menu up late): it runs again a moment later; after 10 s of waiting it is a failure.
+- (BOOL)retry:(SEL)action with:(id)argument unless:(bool)ready {
+  static int retries;
+  if (ready) {
+    retries = 0;
+    return NO;
+  }
+  if (++retries > 100) {
+    printf("FAILED: nothing open to answer for %s\n", sel_getName(action));
+    exit(1);
+  }
+  [self later:action with:argument after:0.1];
+  return YES;
+}
+
 - (void)pressButton:(NSString *)title {
+  if ([self retry:_cmd with:title unless:[NSApp modalWindow] != nil]) return;
   NSButton *button = FindOfClass<NSButton>([[NSApp modalWindow] contentView], Titled, title);
   if (button) {
     [self clickView:button];
@@ -256,14 +342,14 @@ NSMenu *ShownMenu() {
     }) : nil;
     if (items && [[[(id)items menu] title] length] == 0) return [(id)items menu];
   }
-  printf("FAILED: no menu shown\n");
-  exit(1);
+  return nil;
 }
 
 // GNUstep places a pop-up partly off an X screen that has no window manager, so the item is chosen
 // through the menu itself rather than by a click on the screen.
 - (void)chooseMenuItem:(NSNumber *)index {
   NSMenu *menu = ShownMenu();
+  if ([self retry:_cmd with:index unless:menu != nil]) return;
   [menu performActionForItemAtIndex:[index intValue]];
   [menu close];
 }
@@ -380,6 +466,7 @@ NSMenu *ShownMenu() {
 
 - (void)chooseInFolder {
   NSMenu *menu = ShownMenu();
+  if ([self retry:_cmd with:nil unless:menu != nil]) return;
   NSMenu *folder = [[menu itemAtIndex:1] submenu];
   // Brought up to date twice by the toolkit, as a pointer moving in and out of it would.
   for (int i = 0; i < 2; i++) [folder update];
@@ -410,6 +497,7 @@ NSMenu *ShownMenu() {
 }
 
 - (void)typeAndConfirm {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
   NSTextField *field = FindOfClass<NSTextField>([[NSApp modalWindow] contentView], Shows, @"Bank 1");
   Check(field != nil, "the prompt shows its initial text");
   if (const char *shot = getenv("TAMSINE_SMOKE_PROMPT_SCREENSHOT")) {
@@ -438,6 +526,7 @@ NSMenu *ShownMenu() {
 
 // The name typed into the panel's name field, then its OK action (the button only wakes up on typing).
 - (void)nameAndSave {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
   NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
   NSString *path = [NSString stringWithUTF8String:savePath.c_str()];
   NSForm *form = FindOfClass<NSForm>([panel contentView], nullptr, nil);
@@ -453,10 +542,111 @@ NSMenu *ShownMenu() {
         "a file chosen in the save panel is created for the callback");
   unlink(savePath.c_str());
   rmdir(savePath.substr(0, savePath.rfind('/')).c_str());
+  [self later:@selector(saveInUserPatches) with:nil after:0.1];
+}
+
+// Panels for the user patches start in their folder; saving proposes the current patch's name.
+- (void)saveInUserPatches {
+  char folder[] = "/tmp/tamsine-smoke-patches.XXXXXX";
+  userFolder = mkdtemp(folder);
+  std::ofstream(userFolder + "/Bright.synthpatch") << "bright";
+  mkdir((userFolder + "/Sub").c_str(), 0700);
+  WideChar *wide = WideStringFromBytes(userFolder.c_str(), -1);
+  SettingsSetString(U"UserPatches", wide);
+  free(wide);
+  [self later:@selector(cancelTheUserSave) with:nil after:0.5];
+  DialogBrowseFile2(ui, ".synthpatch", nullptr, "Patch files", kDialogBrowseInUserPatches, Saved,
+                    reinterpret_cast<void *>(7));
+  [self later:@selector(openInUserPatches) with:nil after:0.8];
+}
+
+- (void)cancelTheUserSave {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
+  NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
+  NSForm *form = FindOfClass<NSForm>([panel contentView], nullptr, nil);
+  Check([[panel directory] isEqualToString:[NSString stringWithUTF8String:userFolder.c_str()]],
+        "a save panel for the user patches starts in their folder");
+  Check(form && [[[form cellAtIndex:0] stringValue] isEqualToString:@"Warm Pad"],
+        "it proposes the current patch's name");
+  [panel cancel:nil];
+}
+
+// The panel's browser set to `name` in the user patch folder, then its OK action.
+- (void)chooseInPanel:(NSString *)name {
+  if ([self retry:_cmd with:name unless:[NSApp modalWindow] != nil]) return;
+  NSSavePanel *panel = (NSSavePanel *)[NSApp modalWindow];
+  Check([[panel directory] isEqualToString:[NSString stringWithUTF8String:userFolder.c_str()]],
+        "the open panel starts in the user patch folder");
+  NSBrowser *browser = FindOfClass<NSBrowser>([panel contentView], nullptr, nil);
+  NSString *path = [[NSString stringWithUTF8String:userFolder.c_str()] stringByAppendingPathComponent:name];
+  Check(browser && [browser setPath:path], "the panel shows " + std::string([name UTF8String]));
+  [panel ok:nil];
+}
+
+- (void)openInUserPatches {
+  Check(saved.size() == 1, "a cancelled panel calls nothing");
+  [self later:@selector(chooseInPanel:) with:@"Bright.synthpatch" after:0.5];
+  DialogBrowseFile2(ui, ".synthpatch", ".sfz", "Patch files", kDialogBrowseOpen | kDialogBrowseInUserPatches, Opened,
+                    reinterpret_cast<void *>(8));
+  [self later:@selector(chooseAFolder) with:nil after:0.8];
+}
+
+- (void)chooseAFolder {
+  Check(opened == std::vector<std::string>{userFolder + "/Bright.synthpatch 8 read \"bright\""},
+        "a file chosen in the open panel reaches the callback open for reading only");
+  [self later:@selector(chooseFolderInPanel) with:nil after:0.5];
+  DialogBrowseFolder(ui, FolderChosen, reinterpret_cast<void *>(9));
+  [self later:@selector(checkTheFolder) with:nil after:0.8];
+}
+
+- (void)chooseFolderInPanel {
+  if ([self retry:_cmd with:nil unless:[NSApp modalWindow] != nil]) return;
+  NSOpenPanel *panel = (NSOpenPanel *)[NSApp modalWindow];
+  NSBrowser *browser = FindOfClass<NSBrowser>([panel contentView], nullptr, nil);
+  NSString *path = [[NSString stringWithUTF8String:userFolder.c_str()] stringByAppendingPathComponent:@"Sub"];
+  Check(browser && [browser setPath:path] && ![panel canChooseFiles] && [panel canChooseDirectories],
+        "the folder panel chooses folders only");
+  [panel ok:nil];
+}
+
+- (void)checkTheFolder {
+  Check(folders == std::vector<std::string>{userFolder + "/Sub 9"}, "a folder chosen reaches the callback");
+  std::filesystem::remove_all(userFolder);
+  [self later:@selector(dropFiles) with:nil after:0.1];
+}
+
+// Files dragged over the view and dropped on the parameter: the editor is told where the drag is at
+// each step, takes only the first file, and hears that the drag has left.
+- (void)dropFiles {
+  tamsine_MainView *view = static_cast<tamsine_MainView *>(PlatformGetEditorHandle(ui));
+  FakeDrag *drag = [[FakeDrag alloc] init];
+  drag->names = [NSArray arrayWithObjects:@"/samples/first.wav", @"/samples/second.wav", @"/samples/third.wav", nil];
+  // Window point (x, h - y) is view pixel (x, y) (GNUstep's positions are a row higher, as its events).
+  drag->location = NSMakePoint(60, kHeight - 60);
+  bool takes = [view draggingEntered:(id<NSDraggingInfo>)drag] == NSDragOperationCopy;
+  drag->location = NSMakePoint(10, kHeight - 10);
+  bool refused = [view draggingUpdated:(id<NSDraggingInfo>)drag] == NSDragOperationNone;
+  drag->location = NSMakePoint(61, kHeight - 62);
+  bool dropped = [view prepareForDragOperation:(id<NSDraggingInfo>)drag] &&
+                 [view performDragOperation:(id<NSDraggingInfo>)drag];
+  Check(takes && refused && dropped, "the parameter takes the drag, the background does not");
+  std::string seen;
+  for (const std::string &step : drags) seen += step + "; ";
+  Check(drags == std::vector<std::string>{"entered", "over 60,60", "over 10,10", "over 61,62", "drop 61,62 /samples/first.wav",
+                                           "left"},
+        "the editor follows the drag and gets the first file only (" + seen + ")");
+  drags.clear();
+  drag->names = [NSArray array];
+  [view draggingEntered:(id<NSDraggingInfo>)drag];
+  Check(![view performDragOperation:(id<NSDraggingInfo>)drag], "a drop without file names is refused");
+  [view draggingExited:(id<NSDraggingInfo>)drag];
+  Check(drags == std::vector<std::string>{"entered", "over 61,62", "left"}, "a drag that leaves drops nothing");
+  [drag release];
   [self later:@selector(closeWindow) with:nil after:0.1];
 }
 
 - (void)closeWindow {
+  std::filesystem::remove_all(getenv("HOME"));
   if (failures) exit(1);
   [self later:@selector(closingDidNotEnd) with:nil after:3];
   [[static_cast<NSView *>(PlatformGetEditorHandle(ui)) window] performClose:nil];
@@ -471,6 +661,12 @@ NSMenu *ShownMenu() {
 
 int main() {
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Settings of its own, in a home folder that goes with the test.
+  char home[] = "/tmp/tamsine-smoke-home.XXXXXX";
+  setenv("HOME", mkdtemp(home), 1);
+  mkdir((std::string(home) + "/.config").c_str(), 0700);
+  ui = static_cast<MyPlugin *>(calloc(1, sizeof(MyPlugin)));
+  strcpy(ui->patch.name, "Warm Pad");
   NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
   Display *display = XOpenDisplay(nullptr);
   if (!display) {
