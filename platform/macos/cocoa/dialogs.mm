@@ -27,6 +27,9 @@ NSString *StringFromBytes(const char *text) {
 }
 
 NSAlert *Alert(NSString *message, NSString *first, NSString *second) {
+  // An alert may come before the window, while the first instance starts (a patch database that cannot
+  // be written, a pack that cannot be read): the application that shows it must exist first.
+  [NSApplication sharedApplication];
   NSAlert *alert = TamsineNewAlert();
   [alert setMessageText:message ? message : @""];
   [alert addButtonWithTitle:first];

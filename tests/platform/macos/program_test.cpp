@@ -84,9 +84,12 @@ class MacProgramTest : public ::testing::Test {
     char folder[] = "/tmp/tamsine-mac-program.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     home = folder;
-    // The user folders are set, so that the program opens on the main page rather than the first setup
-    // (the settings file where the core built here keeps it).
+    // The user folders are set and exist, as after a first setup, so that the program opens on the main
+    // page and its first instance can write the patch database there (the settings file where the core
+    // built here keeps it).
     std::filesystem::create_directories(home + "/.config");
+    std::filesystem::create_directories(home + "/Samples");
+    std::filesystem::create_directories(home + "/Patches");
     std::ofstream(home + "/.config/VarnuAudioPlugins.ini")
         << "[Tamsine]\nUserContentStore=" << home << "/Samples\nUserPatches=" << home << "/Patches\n";
     display = XOpenDisplay(nullptr);
