@@ -108,7 +108,10 @@ TEST_F(X11WindowTest, TheLargestScaleFitsTheScreen) {
 
 // A run of exposures paints once, at its last (count 0).
 TEST_F(X11WindowTest, ARunOfExposuresPaintsAtItsLast) {
-  for (int count : {2, 1, 0}) {
+  // Other tests' windows come and go over ours on the shared server and now and then expose it for
+  // real, which rightly paints: a run counts when it went as expected in one of three tries, which a
+  // window that paints before the last exposure never does.
+  auto painted = [&](int count) {
     headless.ui->editor.dirty = 1;
     XEvent event = {};
     event.xexpose.type = Expose;
@@ -116,11 +119,21 @@ TEST_F(X11WindowTest, ARunOfExposuresPaintsAtItsLast) {
     event.xexpose.width = 10;
     event.xexpose.height = 10;
     event.xexpose.count = count;
-    ASSERT_NE(XSendEvent(window->display, window->window, False, ExposureMask, &event), 0);
+    EXPECT_NE(XSendEvent(window->display, window->window, False, ExposureMask, &event), 0);
     XSync(window->display, False);
     X11ProcessPendingEvents(headless.ui);
-    EXPECT_EQ(headless.ui->editor.dirty, count ? 1 : 0) << "after an exposure with count " << count;
+    return headless.ui->editor.dirty == 0;
+  };
+  std::string runs;
+  for (int attempt = 0; attempt < 3; attempt++) {
+    XSync(window->display, False);
+    X11ProcessPendingEvents(headless.ui);
+    std::string run;
+    for (int count : {2, 1, 0}) run += painted(count) ? 'P' : '-';
+    if (run == "--P") return;
+    runs += run + " ";
   }
+  ADD_FAILURE() << "paints after exposures with counts 2, 1, 0 in each try (P painted): " << runs;
 }
 
 // Input that never lets the loop's poll time out (an event every 2 ms from another connection) still
