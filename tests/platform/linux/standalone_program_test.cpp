@@ -2,6 +2,7 @@
 // paints it at each scale, XTest clicks and drags change parameters, a key of the computer keyboard
 // plays a note that the sound server's null sink hears, and the window's close request ends it.
 #include "tests/platform/linux/program_fixture.h"
+#include "tests/support/x11_close_request.h"
 
 namespace {
 
@@ -147,15 +148,7 @@ TEST_F(StandaloneProgramTest, EndsWithStatusZeroWhenTheWindowIsClosed) {
   EXPECT_EQ(attributes.width, 1104);
   EXPECT_EQ(attributes.height, 696);
 
-  XEvent message = {};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = window;
-  message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  message.xclient.format = 32;
-  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  message.xclient.data.l[1] = CurrentTime;
-  ASSERT_NE(XSendEvent(display, window, False, NoEventMask, &message), 0);
-  XFlush(display);
+  ASSERT_TRUE(X11SendCloseRequest(display, window));
 
   int status = 0;
   double end = SecondsNow() + 30;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x11_close_request.h"
+
 namespace {
 
 struct Picture {
@@ -214,15 +216,7 @@ class MacProgramTest : public ::testing::Test {
   }
 
   void CloseAndExpectExit() {
-    XEvent message = {};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    message.xclient.data.l[1] = CurrentTime;
-    ASSERT_NE(XSendEvent(display, window, False, NoEventMask, &message), 0);
-    XFlush(display);
+    ASSERT_TRUE(X11SendCloseRequest(display, window));
     int status = 0;
     ASSERT_TRUE(WaitForExit(100, &status)) << "the program did not end within 10 s of the window closing";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
