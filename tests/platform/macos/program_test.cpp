@@ -96,6 +96,9 @@ class MacProgramTest : public ::testing::Test {
         << "[Tamsine]\nUserContentStore=" << home << "/Samples\nUserPatches=" << home << "/Patches\n";
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X server on DISPLAY";
+    // A window listed by XQueryTree may be gone by the time its attributes are asked for (GNUstep's
+    // short-lived windows): that request then fails and is skipped instead of ending the test.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
   }
   void TearDown() override {
     if (child > 0) {
