@@ -66,40 +66,27 @@ void SamplerSetupCompute(SamplerSetup *setup, const SampleZone *zone, float log2
   setup->playable = 1;
 }
 
-// Steps the position through up to n samples, writing the position each sample reads from, and
-// returns how many samples sound: all n, or fewer where a one-shot reaches its end. Each step depends
-// on the one before, so this part stays one sample at a time; between the loop's ends a step is one
-// addition and one test.
-static int StepPositions(const SamplerSetup *setup, const SampleZone *zone, float *position, float *positions,
-                         int n) {
-  float p = *position;
-  float increment = setup->increment;
-  float loopStart = zone->loopStart;
-  float loopEnd = zone->loopEnd;
-  float loopLength = loopEnd - loopStart;
-  int j = 0;
-  while (j < n) {
-    // A position at or past the end (one kept from before, or one that rounding left there after
-    // a wrap) starts again from the beginning of the sample.
-    if (p >= loopEnd) p = 0.0f;
-    bool atEnd = false;
-    while (j < n) {
-      positions[j++] = p;
-      p += increment;
-      if (p >= loopEnd) {
-        atEnd = true;
-        break;
-      }
-    }
-    if (!atEnd) break;
-    if (setup->oneShot) {
-      p = -1.0f;
-      break;
-    }
-    p = loopStart + fmodf(p - loopStart, loopLength);
+static float AsFloat(uint32_t bits) { return __builtin_bit_cast(float, bits); }
+
+void SamplerSetupInputs(float inputs[ENGINE_SAMPLER_SETUP_INPUTS], const SampleZone *zone, float log2Frequency,
+                        float sampleRate, float volume, bool oneShot, uint64_t importRootKey) {
+  inputs[0] = log2Frequency;
+  inputs[1] = sampleRate;
+  inputs[2] = volume;
+  inputs[3] = AsFloat(oneShot);
+  inputs[4] = AsFloat(importRootKey >= 15 && importRootKey <= 150 ? (uint32_t)importRootKey : 0);
+  inputs[5] = AsFloat(zone != nullptr);
+  for (int i = 6; i < ENGINE_SAMPLER_SETUP_INPUTS; i++) inputs[i] = 0.0f;
+  if (!zone) return;
+  inputs[6] = zone->rate;
+  inputs[7] = zone->loopStart;
+  inputs[8] = zone->loopEnd;
+  inputs[9] = AsFloat(zone->stereo);
+  for (int c = 0; c < 2; c++) {
+    inputs[10 + 2 * c] = AsFloat(zone->channels[c].data != nullptr);
+    inputs[11 + 2 * c] = AsFloat((uint32_t)zone->channels[c].length);
   }
-  *position = p;
-  return j;
+  inputs[14] = AsFloat(SampleZoneRangeRead(zone).fixedPitch);
 }
 
 // Samples are read a vector at a time: eight with AVX, four without (where 32-byte vectors would be
@@ -168,27 +155,104 @@ static void ReadFramesMono(const SampleChannel &ch, const float *positions, floa
   }
 }
 
-void SamplerRender(const SamplerSetup *setup, const SampleZone *zone, float *position, float *left, float *right,
-                   int n) {
-  int j = 0;
-  if (setup->playable) {
-    alignas(32) float positions[ENGINE_SUB_BLOCK];
-    // A one-shot that has ended holds -1 and stays silent.
-    while (j < n && *position >= 0.0f) {
-      int m = n - j < ENGINE_SUB_BLOCK ? n - j : ENGINE_SUB_BLOCK;
-      int sounding = StepPositions(setup, zone, position, positions, m);
-      if (zone->stereo) {
-        ReadFrames(zone->channels[0], positions, setup->gainLeft, left + j, sounding);
-        ReadFrames(zone->channels[1], positions, setup->gainRight, right + j, sounding);
-      } else {
-        ReadFramesMono(zone->channels[0], positions, setup->gainLeft, setup->gainRight, left + j, right + j,
-                       sounding);
+// The positions each voice of a group reads from in up to m samples, as rows of the group (row j holds
+// sample j of every voice), and how many samples each sounds: all m, or fewer where a one-shot
+// reaches its end. Every step is the one-sample-at-a-time step: one addition and one test between
+// the loop's ends, the wrap (or the one-shot's end) being handled lane by lane where it happens. A
+// voice not `live` stays where it is.
+static void StepPositions(const SamplerVoice *voices, const bool *live, float (*rows)[SAMPLER_GROUP_MOST],
+                          int *sounding, int m) {
+  HalfLanes p = {}, increment = {}, loopEnd = HalfLanes{} + 1.0f;
+  for (int k = 0; k < SAMPLER_GROUP_MOST; k++) {
+    sounding[k] = m;
+    if (!live[k]) continue;  // from 0 by 0: never at the end
+    p[k] = *voices[k].position;
+    increment[k] = voices[k].setup->increment;
+    loopEnd[k] = voices[k].zone->loopEnd;
+  }
+  // A position at or past the end (one kept from before, or one that rounding left there after a
+  // wrap) starts again from the beginning of the sample.
+  p = Select(p >= loopEnd, HalfLanes{}, p);
+  for (int j = 0; j < m; j++) {
+    memcpy(rows[j], &p, sizeof p);
+    p += increment;
+    int atEnd = MaskBits(p >= loopEnd);
+    if (__builtin_expect(atEnd == 0, 1)) continue;
+    for (int k = 0; k < SAMPLER_GROUP_MOST; k++) {
+      if (!(atEnd >> k & 1)) continue;
+      const SampleZone *zone = voices[k].zone;
+      if (voices[k].setup->oneShot) {
+        sounding[k] = j + 1;
+        p[k] = -1.0f;
+        increment[k] = 0.0f;
+        continue;
       }
-      j += sounding;
-      if (sounding < m) break;
+      float q = zone->loopStart + fmodf(p[k] - zone->loopStart, zone->loopEnd - zone->loopStart);
+      if (j + 1 < m && q >= zone->loopEnd) q = 0.0f;
+      p[k] = q;
     }
   }
-  for (; j < n; j++) left[j] = right[j] = 0.0f;
+  for (int k = 0; k < SAMPLER_GROUP_MOST; k++)
+    if (live[k]) *voices[k].position = p[k];
+}
+
+// Rows of the group turned into each voice's run of positions, four samples at a time. The rows past
+// m up to the next multiple of four are cleared, turned too and never read.
+static void RowsToRuns(float (*rows)[SAMPLER_GROUP_MOST], float (*runs)[ENGINE_SUB_BLOCK], int m) {
+  for (int j = m; j % 4 != 0; j++) memset(rows[j], 0, sizeof rows[j]);
+  for (int j = 0; j < m; j += 4) {
+    HalfLanes r[4];
+    memcpy(r, rows[j], sizeof r);
+    HalfLanes t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    HalfLanes t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    HalfLanes t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    HalfLanes t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    HalfLanes c[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                      __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+    for (int k = 0; k < SAMPLER_GROUP_MOST; k++) memcpy(runs[k] + j, &c[k], sizeof c[k]);
+  }
+}
+
+void SamplerRenderGroup(const SamplerVoice *voices, int count, int n) {
+  alignas(16) float rows[ENGINE_SUB_BLOCK][SAMPLER_GROUP_MOST];
+  alignas(32) float runs[SAMPLER_GROUP_MOST][ENGINE_SUB_BLOCK];
+  bool live[SAMPLER_GROUP_MOST] = {};
+  int done[SAMPLER_GROUP_MOST] = {};
+  for (int k = 0; k < count && k < SAMPLER_GROUP_MOST; k++) live[k] = voices[k].setup->playable;
+  for (int j = 0; j < n; j += ENGINE_SUB_BLOCK) {
+    int m = n - j < ENGINE_SUB_BLOCK ? n - j : ENGINE_SUB_BLOCK;
+    // A one-shot that has ended holds -1 and stays silent.
+    bool any = false;
+    for (int k = 0; k < SAMPLER_GROUP_MOST; k++) {
+      live[k] = live[k] && *voices[k].position >= 0.0f;
+      any = any || live[k];
+    }
+    if (!any) break;
+    int sounding[SAMPLER_GROUP_MOST];
+    StepPositions(voices, live, rows, sounding, m);
+    RowsToRuns(rows, runs, m);
+    for (int k = 0; k < SAMPLER_GROUP_MOST; k++) {
+      if (!live[k]) continue;
+      const SamplerVoice &v = voices[k];
+      if (v.zone->stereo) {
+        ReadFrames(v.zone->channels[0], runs[k], v.setup->gainLeft, v.left + j, sounding[k]);
+        ReadFrames(v.zone->channels[1], runs[k], v.setup->gainRight, v.right + j, sounding[k]);
+      } else {
+        ReadFramesMono(v.zone->channels[0], runs[k], v.setup->gainLeft, v.setup->gainRight, v.left + j,
+                       v.right + j, sounding[k]);
+      }
+      done[k] = j + sounding[k];
+      live[k] = sounding[k] == m;
+    }
+  }
+  for (int k = 0; k < count && k < SAMPLER_GROUP_MOST; k++)
+    for (int j = done[k]; j < n; j++) voices[k].left[j] = voices[k].right[j] = 0.0f;
+}
+
+void SamplerRender(const SamplerSetup *setup, const SampleZone *zone, float *position, float *left, float *right,
+                   int n) {
+  SamplerVoice voice = {setup, zone, position, left, right};
+  SamplerRenderGroup(&voice, 1, n);
 }
 
 }  // namespace ENGINE_NS
