@@ -111,6 +111,29 @@ static inline float Interpolate(const SampleChannel &ch, const float *p) {
   return a + (b - a) * t;
 }
 
+// Frames i and i + 1 of each element, read as one 64-bit pair each, into a and b.
+typedef uint64_t FramePair __attribute__((vector_size(16)));
+LANES_INLINE HalfLanes TwoPairs(const float *data, int32_t first, int32_t second) {
+  uint64_t x, y;
+  memcpy(&x, data + first, sizeof x);
+  memcpy(&y, data + second, sizeof y);
+  return __builtin_bit_cast(HalfLanes, (FramePair{x, y}));
+}
+
+LANES_INLINE void ReadPairs(const float *data, FrameInts i, Frames *a, Frames *b) {
+  HalfLanes q0 = TwoPairs(data, i[0], i[1]), q1 = TwoPairs(data, i[2], i[3]);
+  HalfLanes a0 = __builtin_shufflevector(q0, q1, 0, 2, 4, 6), b0 = __builtin_shufflevector(q0, q1, 1, 3, 5, 7);
+#if defined(__AVX__)
+  HalfLanes q2 = TwoPairs(data, i[4], i[5]), q3 = TwoPairs(data, i[6], i[7]);
+  HalfLanes a1 = __builtin_shufflevector(q2, q3, 0, 2, 4, 6), b1 = __builtin_shufflevector(q2, q3, 1, 3, 5, 7);
+  *a = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7);
+  *b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+  *a = a0;
+  *b = b0;
+#endif
+}
+
 static inline Frames InterpolateFrames(const SampleChannel &ch, const float *p) {
   Frames position;
   memcpy(&position, p, sizeof position);
@@ -118,12 +141,17 @@ static inline Frames InterpolateFrames(const SampleChannel &ch, const float *p) 
   Frames t = position - __builtin_convertvector(i, Frames);
   FrameInts length = FrameInts{} + ch.length;
   FrameInts next = i + 1;
-  FrameInts ia = i < length ? i : 0;
-  FrameInts ib = next < length ? next : 0;
   Frames a, b;
-  for (int k = 0; k < kFramesWidth; k++) {
-    a[k] = ch.data[ia[k]];
-    b[k] = ch.data[ib[k]];
+  if (EveryLane(next < length)) {
+    // Both frames of every element lie inside the channel (i is never negative): one read of two.
+    ReadPairs(ch.data, i, &a, &b);
+  } else {
+    FrameInts ia = i < length ? i : 0;
+    FrameInts ib = next < length ? next : 0;
+    for (int k = 0; k < kFramesWidth; k++) {
+      a[k] = ch.data[ia[k]];
+      b[k] = ch.data[ib[k]];
+    }
   }
   return a + (b - a) * t;
 }

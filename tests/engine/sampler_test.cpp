@@ -179,6 +179,7 @@ struct ChainCase {
   int loopStart, loopEnd;
   bool oneShot, stereo;
   int block;
+  bool bare = false;  // no frames after the loop end: its last frame is read with frame 0
 };
 const ChainCase kChainCases[] = {
     {"slow, loop, odd blocks", 0.37f, 0, 10, 60, false, false, 7},
@@ -189,6 +190,7 @@ const ChainCase kChainCases[] = {
     {"one-shot ends at a block of 32 within a call", 1.5f, 12, 10, 60, true, false, 100},
     {"start past the loop end", 0.9f, 70, 10, 60, false, false, 5},
     {"one sample at a time", 0.61f, 3.5f, 0, 40, false, true, 1},
+    {"no frames after the loop end", 0.77f, 0, 10, 60, false, true, 32, true},
 };
 
 struct ChainVoice {
@@ -197,7 +199,7 @@ struct ChainVoice {
   SamplerSetup setup;
   float position, plainPosition;
   explicit ChainVoice(const ChainCase &c) {
-    for (int i = 0; i < c.loopEnd + 5; i++) {
+    for (int i = 0; i < c.loopEnd + (c.bare ? 0 : 5); i++) {
       a.push_back(std::sin(0.3f * i) * 0.9f);
       b.push_back(std::cos(0.7f * i) * 0.5f);
     }
