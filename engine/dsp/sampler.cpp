@@ -6,6 +6,10 @@
 #include "engine/dsp/fast_math.h"
 #include "engine/dsp/lanes.h"
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace ENGINE_NS {
 
 static float RecordFloat(const SampleZone *zone, int offset) {
@@ -134,6 +138,29 @@ LANES_INLINE void ReadPairs(const float *data, FrameInts i, Frames *a, Frames *b
 #endif
 }
 
+// With AVX2: where the eight frames i all lie within eight of the first one (positions a step of at
+// most about one frame apart, with no wrap among them) and the channel holds the frame after that
+// window, a and b are picked by index from two reads of eight frames: the very frames the elements
+// read one by one. Returns false, reading nothing, where that does not hold. (The same with
+// SSSE3's byte shuffle, four frames at a time, measured no faster than reading pairs.)
+LANES_INLINE bool ReadWindow(const SampleChannel &ch, FrameInts i, Frames *a, Frames *b) {
+#if defined(__AVX2__)
+  int32_t first = i[0];
+  LaneInts offset = i - first;
+  if (!(first >= 0 && first < ch.length - 8) || !EveryLane(__builtin_bit_cast(LaneBits, offset) < 8u)) return false;
+  Lanes window, after;
+  memcpy(&window, ch.data + first, sizeof window);
+  memcpy(&after, ch.data + first + 1, sizeof after);
+  __m256i pick = __builtin_bit_cast(__m256i, offset);
+  *a = __builtin_bit_cast(Lanes, _mm256_permutevar8x32_ps(__builtin_bit_cast(__m256, window), pick));
+  *b = __builtin_bit_cast(Lanes, _mm256_permutevar8x32_ps(__builtin_bit_cast(__m256, after), pick));
+  return true;
+#else
+  (void)ch, (void)i, (void)a, (void)b;
+  return false;
+#endif
+}
+
 static inline Frames InterpolateFrames(const SampleChannel &ch, const float *p) {
   Frames position;
   memcpy(&position, p, sizeof position);
@@ -142,6 +169,7 @@ static inline Frames InterpolateFrames(const SampleChannel &ch, const float *p) 
   FrameInts length = FrameInts{} + ch.length;
   FrameInts next = i + 1;
   Frames a, b;
+  if (ReadWindow(ch, i, &a, &b)) return a + (b - a) * t;
   if (EveryLane(next < length)) {
     // Both frames of every element lie inside the channel (i is never negative): one read of two.
     ReadPairs(ch.data, i, &a, &b);
