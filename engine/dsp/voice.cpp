@@ -107,12 +107,24 @@ static float CurrentPitch(const SynthVoice *voice, const RenderBlockContext *con
   return voice->pitch;
 }
 
+// Whether the inputs of a setup are bit for bit those it was last worked out from; when they are not,
+// they are stored as the new ones.
+static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs, int n) {
+  if (*known && memcmp(stored, inputs, n * sizeof(float)) == 0) return true;
+  memcpy(stored, inputs, n * sizeof(float));
+  *known = 1;
+  return false;
+}
+
 void SynthVoiceUpdatePitch(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                            const RenderBlockContext *context, bool newest) {
   float pitch = CurrentPitch(voice, context);
   if (newest) state->lastPitch = pitch;
   ModulationState *modulation = &voice->modulation;
-  modulation->keyPitch = pitch + 2400.0f + 1200.0f * log2f(instance->renderParameters[P_MstOct]);
+  float octave = instance->renderParameters[P_MstOct];
+  if (!StoredInputsMatch(&voice->octaveLog2Argument, &voice->octaveLog2Known, &octave, 1))
+    voice->octaveLog2 = log2f(octave);
+  modulation->keyPitch = pitch + 2400.0f + 1200.0f * voice->octaveLog2;
   modulation->expression2 = voice->expressions[1];
   modulation->expression3 = voice->expressions[2];
   modulation->velocity = voice->velocity;
@@ -144,15 +156,6 @@ static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const flo
   voice->zoneIndex = usable ? SamplerChooseZone(sample->zones, sample->count, pitch, voice->velocity) : -1;
   voice->zoneChosen = 1;
   voice->samplerPosition = 0.0f;
-}
-
-// Whether the inputs of a setup are bit for bit those it was last worked out from; when they are not,
-// they are stored as the new ones.
-static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs, int n) {
-  if (*known && memcmp(stored, inputs, n * sizeof(float)) == 0) return true;
-  memcpy(stored, inputs, n * sizeof(float));
-  *known = 1;
-  return false;
 }
 
 // The pitch base of oscillators and sampler, its log2f kept from the sub-block before while its
