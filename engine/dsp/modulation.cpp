@@ -1,9 +1,8 @@
 #include "engine/dsp/modulation.h"
 
-#include <string.h>
-
 #include "engine/dsp/envelope.h"
 #include "engine/dsp/fast_math.h"
+#include "engine/dsp/lanes.h"
 #include "engine/dsp/lfo.h"
 #include "engine/dsp/voice.h"
 #include "engine/parameters.h"
@@ -49,7 +48,8 @@ static void StepLFO(LFOStepKept *kept, LFOState *lfo, const LFOParameters *param
     return;
   }
   LFOStepInputs inputs = {*lfo, *parameters, sync, shape, frames, samplesPerBeat, sampleRate};
-  if (kept->known && memcmp(&kept->inputs, &inputs, sizeof inputs) == 0) {
+  static_assert(sizeof inputs % 4 == 0);
+  if (kept->known && WordsEqual(&kept->inputs, &inputs, sizeof inputs / 4)) {
     *lfo = kept->after;
     *unipolar = kept->unipolar;
     *bipolar = kept->bipolar;

@@ -36,13 +36,17 @@ float SamplerLog2FrequencyFromBase(const float *params, float cents, float base)
   return log2Frequency;
 }
 
-static void SetupLanes(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+static void SetupFrequency(OscillatorSetup *setup, float log2Frequency) {
   // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
   float f = FastExp2(log2Frequency);
   f = f > 65536.0f ? 65536.0f : f;
-  float volume = params[P_Osc1Vol + oscillator];
   setup->frequency = f;
   setup->lowFrequency = !(f >= 0.001f);
+}
+
+// Everything but the frequency and what follows from it (SetupSteps).
+static void SetupLanes(OscillatorSetup *setup, int oscillator, const float *params) {
+  float volume = params[P_Osc1Vol + oscillator];
   setup->disabled = volume == 0.0f;
   setup->waveform = ParameterOptionIndex(params[P_Osc1Wave + oscillator]);
   setup->sign = 1.0f;
@@ -92,19 +96,30 @@ static Lanes LaneIncrements(const OscillatorSetup *setup) {
   return increment;
 }
 
-void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
-  // Field by field, the rest below: a whole-record initialiser would be a string instruction.
-  StoreZeros(setup->gainLeft, ENGINE_UNISON_LANES);
-  StoreZeros(setup->gainRight, ENGINE_UNISON_LANES);
-  setup->detune = 0.0f;
-  setup->phaseOffset = 0.0f;
-  SetupLanes(setup, oscillator, log2Frequency, params);
+// The lane increments and what follows from them, from the frequency, detune and phase offset.
+static void SetupSteps(OscillatorSetup *setup) {
   Lanes increment = LaneIncrements(setup);
   StoreLanes(setup->increments, increment);
   StoreLanes(setup->inverseSquares, 1.0f / (6.0f * increment * increment));
   // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
   float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
   setup->narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
+}
+
+void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+  // Field by field, the rest below: a whole-record initialiser would be a string instruction.
+  StoreZeros(setup->gainLeft, ENGINE_UNISON_LANES);
+  StoreZeros(setup->gainRight, ENGINE_UNISON_LANES);
+  setup->detune = 0.0f;
+  setup->phaseOffset = 0.0f;
+  SetupFrequency(setup, log2Frequency);
+  SetupLanes(setup, oscillator, params);
+  SetupSteps(setup);
+}
+
+void OscillatorSetupRetune(OscillatorSetup *setup, float log2Frequency) {
+  SetupFrequency(setup, log2Frequency);
+  SetupSteps(setup);
 }
 
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
