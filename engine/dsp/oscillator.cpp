@@ -174,14 +174,6 @@ LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
   }
 }
 
-// The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
-// is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
-// every sum as it was, except that a sum of zeros may come out with the other sign.
-template <typename V> LANES_INLINE V SumAcross(const V *products) {
-  return ((products[0] + products[4]) + (products[2] + products[6])) +
-         ((products[1] + products[5]) + (products[3] + products[7]));
-}
-
 // Lane `lane` of consecutive phase rows from row j: one lane's phases over a vector of samples.
 template <typename V> LANES_INLINE V Column(const OscillatorPhaseRows *rows, int j, int lane) {
   V column;
@@ -312,6 +304,34 @@ void OscillatorAdvance(const OscillatorSetup **setups, float **phases, Oscillato
   AdvanceInBatches<true>(setupsOf[1], phasesOf[1], rowsOf[1], counts[1], n);
 }
 
+// The values of each sounding lane as vectors, set once per sub-block.
+template <typename V> struct LaneConstants {
+  V increment[ENGINE_UNISON_LANES - 1], invF2[ENGINE_UNISON_LANES - 1];
+  V gainLeft[ENGINE_UNISON_LANES - 1], gainRight[ENGINE_UNISON_LANES - 1];
+};
+
+// One lane's waveform over a vector of samples from row j, times its two gains.
+template <int Waveform, bool Plain, bool Narrow, typename V>
+LANES_INLINE void LaneProducts(const OscillatorPhaseRows *rows, int j, int lane, const LaneConstants<V> *constants,
+                               float offset, float s, V *left, V *right) {
+  V x = FracFromAbove<Narrow>(Column<V>(rows, j, lane) + offset);
+  V value = WaveSample<Waveform, Plain, Narrow>(x, constants->increment[lane], constants->invF2[lane], s);
+  *left = constants->gainLeft[lane] * value;
+  *right = constants->gainRight[lane] * value;
+}
+
+// The products of lane `first`, plus those of lane `second` where that one sounds.
+template <int Waveform, bool Plain, bool Narrow, typename V>
+LANES_INLINE void LanePair(const OscillatorPhaseRows *rows, int j, int first, int second, int count,
+                           const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
+  LaneProducts<Waveform, Plain, Narrow>(rows, j, first, constants, offset, s, left, right);
+  if (second >= count) return;
+  V secondLeft, secondRight;
+  LaneProducts<Waveform, Plain, Narrow>(rows, j, second, constants, offset, s, &secondLeft, &secondRight);
+  *left = *left + secondLeft;
+  *right = *right + secondRight;
+}
+
 // The waveform runs a vector of samples at a time from the phase rows (the lanes past the unison
 // count keep running there, so that a later change of the count finds them where the full
 // computation would), worked out only for the lanes that sound, one lane over the samples per vector.
@@ -331,6 +351,15 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
+  LaneConstants<V> constants;
+  if constexpr (!Single) {
+    for (int i = 0; i < count; i++) {
+      constants.increment[i] = Splat<V>(increment[i]);
+      constants.invF2[i] = Splat<V>(invF2[i]);
+      constants.gainLeft[i] = Splat<V>(setup->gainLeft[i]);
+      constants.gainRight[i] = Splat<V>(setup->gainRight[i]);
+    }
+  }
   for (int j = 0; j < n; j += PART_WIDTH) {
     int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
     V sumLeft, sumRight;
@@ -340,16 +369,24 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
       sumLeft = setup->gainLeft[0] * value;
       sumRight = setup->gainRight[0] * value;
     } else {
-      V productsLeft[8], productsRight[8];
-      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<V>(-0.0f);
-      for (int i = 0; i < count; i++) {
-        V x = FracFromAbove<Narrow>(Column<V>(rows, j, i) + offset);
-        V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[i]), Splat<V>(invF2[i]), s);
-        productsLeft[i] = setup->gainLeft[i] * value;
-        productsRight[i] = setup->gainRight[i] * value;
+      // The lane sum of SumLanes, ((p0 + p4) + (p2 + p6)) + ((p1 + p5) + (p3 + p7)), taken across
+      // vectors of products (element k is the sum for sample k), each sum as soon as its two terms are
+      // known, so that no product waits in memory. A lane left out stands for -0, which leaves any sum
+      // as it is, so its addition is left out too; the full sum differs only in the sign of a sum of
+      // zeros (below).
+      V aLeft, aRight, bLeft, bRight, left, right;
+      LanePair<Waveform, Plain, Narrow>(rows, j, 0, 4, count, &constants, offset, s, &aLeft, &aRight);
+      if (count > 2) {
+        LanePair<Waveform, Plain, Narrow>(rows, j, 2, 6, count, &constants, offset, s, &left, &right);
+        aLeft = aLeft + left, aRight = aRight + right;
       }
-      sumLeft = SumAcross(productsLeft);
-      sumRight = SumAcross(productsRight);
+      LanePair<Waveform, Plain, Narrow>(rows, j, 1, 5, count, &constants, offset, s, &bLeft, &bRight);
+      if (count > 3) {
+        LanePair<Waveform, Plain, Narrow>(rows, j, 3, 7, count, &constants, offset, s, &left, &right);
+        bLeft = bLeft + left, bRight = bRight + right;
+      }
+      sumLeft = aLeft + bLeft;
+      sumRight = aRight + bRight;
     }
     if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
       if (!rows->hasRows) {
