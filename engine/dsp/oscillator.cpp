@@ -174,12 +174,6 @@ LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
   }
 }
 
-// Lane `lane` of consecutive phase rows from row j: one lane's phases over a vector of samples.
-template <typename V> LANES_INLINE V Column(const OscillatorPhaseRows *rows, int j, int lane) {
-  V column;
-  for (int k = 0; k < (int)(sizeof(V) / sizeof(float)); k++) column[k] = rows->rows[j + k][lane];
-  return column;
-}
 
 // The lane phases of K oscillators advanced side by side, sample by sample, each row and lane 0
 // written down before its sample: the chains of dependent steps of the oscillators overlap. The
@@ -208,6 +202,46 @@ LANES_INLINE PhasePart LoadPart(const float *p) {
 }
 
 LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// The phase rows turned lane by lane: columns[lane][j] is rows[j][lane], for the rows of n samples
+// rounded up to a whole vector, turned by blocks of vectors in registers.
+static void RowsToColumns(const OscillatorPhaseRows *rows, int n, float (*columns)[ENGINE_SUB_BLOCK]) {
+#if defined(__AVX__)
+  for (int j = 0; j < n; j += 8) {
+    Lanes r[8], t[8], u[8];
+    for (int k = 0; k < 8; k++) r[k] = LoadLanes(rows->rows[j + k]);
+    for (int k = 0; k < 8; k += 2) {
+      t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+      t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int k = 0; k < 8; k += 4) {
+      u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+      u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int lane = 0; lane < 4; lane++) {
+      StoreLanes(columns[lane] + j, __builtin_shufflevector(u[lane], u[lane + 4], 0, 1, 2, 3, 8, 9, 10, 11));
+      StoreLanes(columns[lane + 4] + j, __builtin_shufflevector(u[lane], u[lane + 4], 4, 5, 6, 7, 12, 13, 14, 15));
+    }
+  }
+#else
+  for (int j = 0; j < n; j += 4) {
+    for (int half = 0; half < 8; half += 4) {
+      HalfLanes r[4], t[4];
+      for (int k = 0; k < 4; k++) __builtin_memcpy(&r[k], rows->rows[j + k] + half, sizeof r[k]);
+      t[0] = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+      t[1] = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+      t[2] = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+      t[3] = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+      StorePart(columns[half] + j, __builtin_shufflevector(t[0], t[2], 0, 1, 4, 5));
+      StorePart(columns[half + 1] + j, __builtin_shufflevector(t[0], t[2], 2, 3, 6, 7));
+      StorePart(columns[half + 2] + j, __builtin_shufflevector(t[1], t[3], 0, 1, 4, 5));
+      StorePart(columns[half + 3] + j, __builtin_shufflevector(t[1], t[3], 2, 3, 6, 7));
+    }
+  }
+#endif
+}
 
 // Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
 // One step of a lane phase: FracFromAbove of phase + increment. Neither is ever -0 (phases start
@@ -312,9 +346,9 @@ template <typename V> struct LaneConstants {
 
 // One lane's waveform over a vector of samples from row j, times its two gains.
 template <int Waveform, bool Plain, bool Narrow, typename V>
-LANES_INLINE void LaneProducts(const OscillatorPhaseRows *rows, int j, int lane, const LaneConstants<V> *constants,
-                               float offset, float s, V *left, V *right) {
-  V x = FracFromAbove<Narrow>(Column<V>(rows, j, lane) + offset);
+LANES_INLINE void LaneProducts(const float (*columns)[ENGINE_SUB_BLOCK], int j, int lane,
+                               const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
+  V x = FracFromAbove<Narrow>(LoadPart(columns[lane] + j) + offset);
   V value = WaveSample<Waveform, Plain, Narrow>(x, constants->increment[lane], constants->invF2[lane], s);
   *left = constants->gainLeft[lane] * value;
   *right = constants->gainRight[lane] * value;
@@ -322,12 +356,12 @@ LANES_INLINE void LaneProducts(const OscillatorPhaseRows *rows, int j, int lane,
 
 // The products of lane `first`, plus those of lane `second` where that one sounds.
 template <int Waveform, bool Plain, bool Narrow, typename V>
-LANES_INLINE void LanePair(const OscillatorPhaseRows *rows, int j, int first, int second, int count,
+LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int first, int second, int count,
                            const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
-  LaneProducts<Waveform, Plain, Narrow>(rows, j, first, constants, offset, s, left, right);
+  LaneProducts<Waveform, Plain, Narrow>(columns, j, first, constants, offset, s, left, right);
   if (second >= count) return;
   V secondLeft, secondRight;
-  LaneProducts<Waveform, Plain, Narrow>(rows, j, second, constants, offset, s, &secondLeft, &secondRight);
+  LaneProducts<Waveform, Plain, Narrow>(columns, j, second, constants, offset, s, &secondLeft, &secondRight);
   *left = *left + secondLeft;
   *right = *right + secondRight;
 }
@@ -352,7 +386,9 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
   LaneConstants<V> constants;
+  alignas(32) float columns[ENGINE_UNISON_LANES][ENGINE_SUB_BLOCK];
   if constexpr (!Single) {
+    RowsToColumns(rows, n, columns);
     for (int i = 0; i < count; i++) {
       constants.increment[i] = Splat<V>(increment[i]);
       constants.invF2[i] = Splat<V>(invF2[i]);
@@ -375,14 +411,14 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
       // as it is, so its addition is left out too; the full sum differs only in the sign of a sum of
       // zeros (below).
       V aLeft, aRight, bLeft, bRight, left, right;
-      LanePair<Waveform, Plain, Narrow>(rows, j, 0, 4, count, &constants, offset, s, &aLeft, &aRight);
+      LanePair<Waveform, Plain, Narrow>(columns, j, 0, 4, count, &constants, offset, s, &aLeft, &aRight);
       if (count > 2) {
-        LanePair<Waveform, Plain, Narrow>(rows, j, 2, 6, count, &constants, offset, s, &left, &right);
+        LanePair<Waveform, Plain, Narrow>(columns, j, 2, 6, count, &constants, offset, s, &left, &right);
         aLeft = aLeft + left, aRight = aRight + right;
       }
-      LanePair<Waveform, Plain, Narrow>(rows, j, 1, 5, count, &constants, offset, s, &bLeft, &bRight);
+      LanePair<Waveform, Plain, Narrow>(columns, j, 1, 5, count, &constants, offset, s, &bLeft, &bRight);
       if (count > 3) {
-        LanePair<Waveform, Plain, Narrow>(rows, j, 3, 7, count, &constants, offset, s, &left, &right);
+        LanePair<Waveform, Plain, Narrow>(columns, j, 3, 7, count, &constants, offset, s, &left, &right);
         bLeft = bLeft + left, bRight = bRight + right;
       }
       sumLeft = aLeft + bLeft;
