@@ -154,8 +154,8 @@ struct ArpeggiatorState {
 struct LFOStepInputs {
   LFOState before;
   LFOParameters parameters;
-  int32_t sync;
-  int32_t shape;
+  float sync;   // the Sync and Wave parameters as they stand, decoded only for a step worked out
+  float shape;
   float frames;
   float samplesPerBeat;
   float sampleRate;

@@ -40,22 +40,21 @@ void ModulationCopyParameters(ModulationState *modulation, const float *paramete
   modulation->lfoParameters[1] = LFOParameters{parameters[P_LFO2Rate], parameters[P_LFO2Fade]};
 }
 
-// An LFO step, taken from `kept` when its inputs are bit for bit those of the step kept there.
-static void StepLFO(LFOStepKept *kept, LFOState *lfo, const LFOParameters *parameters, bool sync, int32_t shape,
+// An LFO step, taken from `kept` when its inputs are bit for bit those of the step kept there. `sync`
+// and `shape` are the LFO's Sync and Wave parameters.
+static void StepLFO(LFOStepKept *kept, LFOState *lfo, const LFOParameters *parameters, float sync, float shape,
                     float *unipolar, float *bipolar, float frames, float samplesPerBeat, float sampleRate) {
-  if (!kept) {
-    LFOStep(lfo, parameters, sync, shape, unipolar, bipolar, frames, samplesPerBeat, sampleRate);
-    return;
-  }
   LFOStepInputs inputs = {*lfo, *parameters, sync, shape, frames, samplesPerBeat, sampleRate};
   static_assert(sizeof inputs % 4 == 0);
-  if (kept->known && WordsEqual(&kept->inputs, &inputs, sizeof inputs / 4)) {
+  if (kept && kept->known && WordsEqual(&kept->inputs, &inputs, sizeof inputs / 4)) {
     *lfo = kept->after;
     *unipolar = kept->unipolar;
     *bipolar = kept->bipolar;
     return;
   }
-  LFOStep(lfo, parameters, sync, shape, unipolar, bipolar, frames, samplesPerBeat, sampleRate);
+  LFOStep(lfo, parameters, sync > 0.5f, ParameterOptionIndex(shape), unipolar, bipolar, frames, samplesPerBeat,
+          sampleRate);
+  if (!kept) return;
   kept->inputs = inputs;
   kept->after = *lfo;
   kept->unipolar = *unipolar;
@@ -71,7 +70,7 @@ float ModulationRun(ModulationState *modulation, bool released, int n, const Mod
   static const int LFO_WAVE[2] = {P_LFO1Wave, P_LFO2Wave};
   for (int l = 0; l < 2; l++)
     StepLFO(inputs->lfoSteps ? &inputs->lfoSteps[l] : nullptr, &modulation->lfos[l], &modulation->lfoParameters[l],
-            parameters[LFO_SYNC[l]] > 0.5f, ParameterOptionIndex(parameters[LFO_WAVE[l]]), &lfoUni[l], &lfoBi[l],
+            parameters[LFO_SYNC[l]], parameters[LFO_WAVE[l]], &lfoUni[l], &lfoBi[l],
             (float)n, inputs->samplesPerBeat, inputs->sampleRate);
 
   if (released)
