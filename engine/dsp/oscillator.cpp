@@ -131,12 +131,26 @@ template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
 // x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
 // worked out beside the comparison, keeps the conversion of the comparison out of the chain of
 // dependent steps from one phase to the next.
+//
+// Without SSE4.1 there is no blend instruction, and a select takes three logic steps. There the
+// masked constant (`c` where the mask holds, else +0) is taken away instead, which gives the same
+// float for every x: x - (-1) is x + 1, x - 1 is x - 1, and x - (+0) is x, -0 included.
+#if defined(__SSE4_1__)
+constexpr bool BLEND = true;
+#else
+constexpr bool BLEND = false;
+#endif
+template <typename V, typename M> LANES_INLINE V MaskedConstant(M mask, float c) {
+  return __builtin_bit_cast(V, mask & __builtin_bit_cast(M, Splat<V>(c)));
+}
 template <bool Narrow, typename V> LANES_INLINE V FracFromBelow(V x) {  // x in (-1, 1)
-  if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
+  if constexpr (Narrow && BLEND) return Select(IsLess(x, 0.0f), x + 1.0f, x);
+  else if constexpr (Narrow) return x - MaskedConstant<V>(IsLess(x, 0.0f), -1.0f);
   else return Frac(x);
 }
 template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in [0, 2]
-  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
+  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
+  else if constexpr (Narrow) return (x + 0.0f) - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
   else return Frac(x);
 }
 
@@ -249,7 +263,8 @@ static void RowsToColumns(const OscillatorPhaseRows *rows, int n, float (*column
 // increments are a positive frequency times a positive factor, or +0), so neither is the sum, and
 // x + 0 is x itself: the narrow form needs no such add.
 template <bool Narrow, typename V> LANES_INLINE V StepPhase(V x) {
-  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
+  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
+  else if constexpr (Narrow) return x - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
   else return Frac(x);
 }
 
