@@ -360,23 +360,23 @@ template <typename V> struct LaneConstants {
 };
 
 // One lane's waveform over a vector of samples from row j, times its two gains.
-template <int Waveform, bool Plain, bool Narrow, typename V>
+template <int Waveform, bool Plain, bool Narrow, bool Shifted, typename V>
 LANES_INLINE void LaneProducts(const float (*columns)[ENGINE_SUB_BLOCK], int j, int lane,
                                const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
-  V x = FracFromAbove<Narrow>(LoadPart(columns[lane] + j) + offset);
+  V x = Shifted ? FracFromAbove<Narrow>(LoadPart(columns[lane] + j) + offset) : LoadPart(columns[lane] + j);
   V value = WaveSample<Waveform, Plain, Narrow>(x, constants->increment[lane], constants->invF2[lane], s);
   *left = constants->gainLeft[lane] * value;
   *right = constants->gainRight[lane] * value;
 }
 
 // The products of lane `first`, plus those of lane `second` where that one sounds.
-template <int Waveform, bool Plain, bool Narrow, typename V>
+template <int Waveform, bool Plain, bool Narrow, bool Shifted, typename V>
 LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int first, int second, int count,
                            const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
-  LaneProducts<Waveform, Plain, Narrow>(columns, j, first, constants, offset, s, left, right);
+  LaneProducts<Waveform, Plain, Narrow, Shifted>(columns, j, first, constants, offset, s, left, right);
   if (second >= count) return;
   V secondLeft, secondRight;
-  LaneProducts<Waveform, Plain, Narrow>(columns, j, second, constants, offset, s, &secondLeft, &secondRight);
+  LaneProducts<Waveform, Plain, Narrow, Shifted>(columns, j, second, constants, offset, s, &secondLeft, &secondRight);
   *left = *left + secondLeft;
   *right = *right + secondRight;
 }
@@ -389,7 +389,9 @@ LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int 
 // exactly that of summing all eight lanes. With AVX a vector holds eight samples, without four
 // (PhasePart), which the compiler keeps in registers.
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
-template <int Waveform, bool Plain, bool Narrow, bool Single>
+// Shifted: the phase offset is not 0. At 0 the waveform's phase is the lane phase itself: while
+// narrow a lane phase lies in [0, 1) and is never -0, and there FracFromAbove(x + 0) is x.
+template <int Waveform, bool Plain, bool Narrow, bool Single, bool Shifted>
 static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   typedef PhasePart V;
   float increment[ENGINE_UNISON_LANES], invF2[ENGINE_UNISON_LANES];
@@ -415,7 +417,7 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
     int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
     V sumLeft, sumRight;
     if constexpr (Single) {
-      V x = FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset);
+      V x = Shifted ? FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset) : LoadPart(rows->first + j);
       V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
       sumLeft = setup->gainLeft[0] * value;
       sumRight = setup->gainRight[0] * value;
@@ -426,14 +428,14 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
       // as it is, so its addition is left out too; the full sum differs only in the sign of a sum of
       // zeros (below).
       V aLeft, aRight, bLeft, bRight, left, right;
-      LanePair<Waveform, Plain, Narrow>(columns, j, 0, 4, count, &constants, offset, s, &aLeft, &aRight);
+      LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 0, 4, count, &constants, offset, s, &aLeft, &aRight);
       if (count > 2) {
-        LanePair<Waveform, Plain, Narrow>(columns, j, 2, 6, count, &constants, offset, s, &left, &right);
+        LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 2, 6, count, &constants, offset, s, &left, &right);
         aLeft = aLeft + left, aRight = aRight + right;
       }
-      LanePair<Waveform, Plain, Narrow>(columns, j, 1, 5, count, &constants, offset, s, &bLeft, &bRight);
+      LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 1, 5, count, &constants, offset, s, &bLeft, &bRight);
       if (count > 3) {
-        LanePair<Waveform, Plain, Narrow>(columns, j, 3, 7, count, &constants, offset, s, &left, &right);
+        LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 3, 7, count, &constants, offset, s, &left, &right);
         bLeft = bLeft + left, bRight = bRight + right;
       }
       sumLeft = aLeft + bLeft;
@@ -473,10 +475,13 @@ template <int Waveform, bool Plain>
 static void RenderLanesFor(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   bool narrow = setup->narrow;
   bool single = setup->unisonCount <= 1;
-  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, rows, left, right, n);
-  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, rows, left, right, n);
-  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, rows, left, right, n);
-  else RenderLanes<Waveform, Plain, false, false>(setup, rows, left, right, n);
+  bool shifted = setup->phaseOffset != 0.0f;
+  if (narrow && single && shifted) RenderLanes<Waveform, Plain, true, true, true>(setup, rows, left, right, n);
+  else if (narrow && single) RenderLanes<Waveform, Plain, true, true, false>(setup, rows, left, right, n);
+  else if (narrow && shifted) RenderLanes<Waveform, Plain, true, false, true>(setup, rows, left, right, n);
+  else if (narrow) RenderLanes<Waveform, Plain, true, false, false>(setup, rows, left, right, n);
+  else if (single) RenderLanes<Waveform, Plain, false, true, true>(setup, rows, left, right, n);
+  else RenderLanes<Waveform, Plain, false, false, true>(setup, rows, left, right, n);
 }
 
 void OscillatorRenderRows(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {

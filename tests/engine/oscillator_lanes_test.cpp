@@ -36,15 +36,17 @@ void ReferenceSawtooth(const OscillatorSetup &setup, float *phases, float *left,
   }
 }
 
-// Every unison count from 2 to 7, spread and detuned, against the formula over many sub-blocks; the
-// hard-panned cases give one side all zero sums, the sign of which depends on the silent lanes.
-TEST(Oscillator, UnisonLanesGiveTheEightLaneSumBitForBit) {
+// Every unison count from 1 to 7, spread and detuned, with and without a phase offset, against the
+// formula over many sub-blocks; the hard-panned cases give one side all zero sums, the sign of which
+// depends on the silent lanes.
+TEST(Oscillator, LanesGiveTheEightLaneSumBitForBit) {
   struct Case {
     float voices, detune, spread, pan, phase;
   } cases[] = {
       {0.2f, 0.4f, 0.5f, 0.5f, 0.0f}, {0.3f, 0.9f, 1.0f, 0.3f, 0.2f}, {0.45f, 0.6f, 0.0f, 0.5f, 0.7f},
       {0.6f, 1.0f, 0.8f, 0.6f, 0.0f}, {0.75f, 0.3f, 1.0f, 0.5f, 0.5f}, {1.0f, 0.7f, 0.6f, 0.4f, 0.9f},
-      {0.3f, 0.5f, 0.0f, 0.0f, 0.1f}, {1.0f, 0.8f, 0.0f, 1.0f, 0.3f},
+      {0.3f, 0.5f, 0.0f, 0.0f, 0.1f}, {1.0f, 0.8f, 0.0f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.0f, 0.5f, 0.0f},
+      {0.0f, 0.6f, 0.0f, 0.3f, 0.4f},  {0.0f, 0.2f, 0.0f, 0.0f, 0.0f},
   };
   for (const Case &c : cases) {
     std::vector<float> p = InitialVoiceParams();
@@ -58,7 +60,6 @@ TEST(Oscillator, UnisonLanesGiveTheEightLaneSumBitForBit) {
     for (float hz : {55.0f, 440.0f, 3000.0f}) {
       OscillatorSetup setup;
       OscillatorSetupCompute(&setup, 0, std::log2(hz / kRate), p.data());
-      ASSERT_GE(setup.unisonCount, 2);
       ASSERT_TRUE(setup.narrow && !setup.lowFrequency);
       float phases[ENGINE_UNISON_LANES], reference[ENGINE_UNISON_LANES];
       for (int i = 0; i < ENGINE_UNISON_LANES; i++) phases[i] = reference[i] = Frac(0.37f * (float)i + 0.05f);
