@@ -145,8 +145,27 @@ static void WritePicture(float *picture, float *phase, float increment, const fl
   *phase = p;
 }
 
-static void AddInto(float *bus, const float *source, int n) {
-  for (int j = 0; j < n; j++) bus[j] += source[j];
+// The voice's two buses (filter and direct), each a left and right channel, and whether a source has
+// been written into each yet.
+struct VoiceBuses {
+  float *left[2], *right[2];
+  bool written[2];
+};
+
+// Adds a source into a bus. The first source of a bus is written as +0 + source, as an addition into
+// a cleared bus would give (that turns -0 into +0), so the bus need not be cleared first.
+static void AddInto(float *bus, const float *source, bool first, int n) {
+  if (first)
+    for (int j = 0; j < n; j++) bus[j] = source[j] + 0.0f;
+  else
+    for (int j = 0; j < n; j++) bus[j] += source[j];
+}
+
+static void AddSource(VoiceBuses *buses, bool filtered, const float *left, const float *right, int n) {
+  bool first = !buses->written[filtered];
+  AddInto(buses->left[filtered], left, first, n);
+  AddInto(buses->right[filtered], right, first, n);
+  buses->written[filtered] = true;
 }
 
 // The sampler zone for the voice's key and velocity, once per voice and again after a new sample.
@@ -284,13 +303,22 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
 
   // The samplers' positions likewise.
   static_assert(VOICE_OUTPUT_GROUP <= SAMPLER_GROUP_MOST);
+  // A sampler whose bus no oscillator reaches renders straight into it.
   SamplerVoice samplers[VOICE_OUTPUT_GROUP];
+  bool samplerIntoBus[VOICE_OUTPUT_GROUP];
   int sampling = 0;
   for (int v = 0; v < count; v++) {
     VoiceJob *job = &jobs[v];
-    if (job->sampler)
-      samplers[sampling++] = {&job->samplerSetup, job->samplerZone, job->samplerPosition, job->samplerLeft,
-                              job->samplerRight};
+    if (!job->sampler) continue;
+    bool alone = true;
+    for (int o = 0; o < job->oscillatorCount; o++) alone = alone && job->filtered[o] != job->samplerFiltered;
+    samplerIntoBus[v] = alone;
+    float *left = job->samplerLeft, *right = job->samplerRight;
+    if (alone) {
+      left = job->samplerFiltered ? job->output.filterLeft : job->output.directLeft;
+      right = job->samplerFiltered ? job->output.filterRight : job->output.directRight;
+    }
+    samplers[sampling++] = {&job->samplerSetup, job->samplerZone, job->samplerPosition, left, right};
   }
   SamplerRenderGroup(samplers, sampling, frames);
 
@@ -298,28 +326,33 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
   for (int v = 0; v < count; v++) {
     VoiceJob *job = &jobs[v];
     VoiceOutputJob *output = outputs[v] = &job->output;
-    StoreZeros(output->filterLeft, ENGINE_SUB_BLOCK);
-    StoreZeros(output->filterRight, ENGINE_SUB_BLOCK);
-    StoreZeros(output->directLeft, ENGINE_SUB_BLOCK);
-    StoreZeros(output->directRight, ENGINE_SUB_BLOCK);
+    VoiceBuses buses = {{output->directLeft, output->filterLeft}, {output->directRight, output->filterRight}, {}};
     float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
     for (int o = 0; o < job->oscillatorCount; o++) {
       const OscillatorSetup *setup = job->oscillators[o];
       if (rowsOf[v][o]) OscillatorRenderRows(setup, rowsOf[v][o], sourceLeft, sourceRight, frames);
       else OscillatorRender(setup, job->phases[o], sourceLeft, sourceRight, frames);
-      bool filtered = job->filtered[o];
-      AddInto(filtered ? output->filterLeft : output->directLeft, sourceLeft, frames);
-      AddInto(filtered ? output->filterRight : output->directRight, sourceRight, frames);
+      AddSource(&buses, job->filtered[o], sourceLeft, sourceRight, frames);
       if (job->pictures)
         WritePicture(job->pictures[job->pictureIndex[o]], job->picturePhases[o], setup->frequency, sourceLeft,
                      sourceRight, frames);
     }
     if (job->sampler) {
+      bool filtered = job->samplerFiltered;
+      const float *samplerLeft = samplerIntoBus[v] ? buses.left[filtered] : job->samplerLeft;
+      const float *samplerRight = samplerIntoBus[v] ? buses.right[filtered] : job->samplerRight;
       if (job->pictures)
-        WritePicture(job->pictures[3], job->samplerPicturePhase, job->samplerPictureIncrement, job->samplerLeft,
-                     job->samplerRight, frames);
-      AddInto(job->samplerFiltered ? output->filterLeft : output->directLeft, job->samplerLeft, frames);
-      AddInto(job->samplerFiltered ? output->filterRight : output->directRight, job->samplerRight, frames);
+        WritePicture(job->pictures[3], job->samplerPicturePhase, job->samplerPictureIncrement, samplerLeft,
+                     samplerRight, frames);
+      AddSource(&buses, filtered, samplerLeft, samplerRight, frames);
+    }
+    // A bus no source reached holds +0 in every sample the output stage reads (it shapes whole
+    // groups of eight).
+    int cleared = (frames + 7) & ~7;
+    for (int b = 0; b < 2; b++) {
+      if (buses.written[b]) continue;
+      StoreZeros(buses.left[b], cleared);
+      StoreZeros(buses.right[b], cleared);
     }
   }
   VoiceOutputMix(outputs, count, left, right, frames);

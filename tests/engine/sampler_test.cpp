@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/dsp_generic.h"
+#include "engine/dsp/voice.h"
 #include "tests/engine/audio_measure.h"
 #include "tests/engine/voice_params_fixture.h"
 
@@ -332,6 +333,50 @@ TEST(Sampler, ChoosesTheFirstMatchingZone) {
   for (const Case &c : cases)
     EXPECT_EQ(SamplerChooseZone(zones, 3, c.pitch, c.velocity), c.zone) << c.pitch << " " << c.velocity;
   EXPECT_EQ(SamplerChooseZone(zones, 0, 0, 0.5f), -1);
+}
+
+TEST(Sampler, VoiceWithoutOscillatorsTakesTheSamplerIntoItsBusAsAClearedBusAddingItGives) {
+  // A zone of negative frames played at a volume whose square underflows: the sampler gives -0, which an
+  // addition into a cleared bus turns into +0. The sampler of a voice without oscillators renders
+  // straight into its direct bus, which must then hold what +0 + the sampler gives, bit for bit.
+  std::vector<float> frames(300);
+  for (size_t i = 0; i < frames.size(); i++) frames[i] = -0.25f - 0.001f * (float)(i % 17);
+  SampleZone zone{};
+  zone.rate = kRate;
+  zone.loopStart = 10;
+  zone.loopEnd = 295;
+  zone.channels[0] = SampleChannel{frames.data(), 0.0f, static_cast<int32_t>(frames.size())};
+  for (float volume : {1e-30f, 0.6f}) {
+    for (int n : {32, 13}) {
+      SamplerSetup setup;
+      SamplerSetupCompute(&setup, &zone, std::log2(300.0f / kRate), kRate, volume, false, 0);
+      float position = 3.5f;
+      alignas(32) float plainLeft[ENGINE_SUB_BLOCK], plainRight[ENGINE_SUB_BLOCK];
+      SamplerRender(&setup, &zone, &position, plainLeft, plainRight, n);
+      if (volume < 1e-20f) ASSERT_TRUE(std::signbit(plainLeft[0]) && plainLeft[0] == 0.0f);
+
+      static VoiceJob job;
+      std::memset(&job, 0, sizeof job);
+      float states[2][2][2] = {}, coefficients[4] = {};
+      job.sampler = true;
+      job.samplerSetup = setup;
+      job.samplerZone = &zone;
+      float voicePosition = 3.5f;
+      job.samplerPosition = &voicePosition;
+      job.output.filterStates = states;
+      job.output.setup.coefficients = coefficients;
+      for (int j = 0; j < ENGINE_SUB_BLOCK; j++) job.output.directLeft[j] = job.output.directRight[j] = 7.0f;
+      float mixLeft[ENGINE_SUB_BLOCK] = {}, mixRight[ENGINE_SUB_BLOCK] = {};
+      SynthVoicesRender(&job, 1, n, mixLeft, mixRight);
+      for (int j = 0; j < n; j++) {
+        float cleared = 0.0f;
+        float left = cleared + plainLeft[j], right = cleared + plainRight[j];
+        ASSERT_EQ(std::memcmp(&job.output.directLeft[j], &left, 4), 0) << volume << " " << n << " " << j;
+        ASSERT_EQ(std::memcmp(&job.output.directRight[j], &right, 4), 0) << volume << " " << n << " " << j;
+      }
+      EXPECT_EQ(voicePosition, position);
+    }
+  }
 }
 
 }  // namespace
