@@ -62,8 +62,23 @@ static void StepLFO(LFOStepKept *kept, LFOState *lfo, const LFOParameters *param
   kept->known = 1;
 }
 
+int ModulationLiveRoutes(const int *sources, const int *destinations, int *live) {
+  int count = 0;
+  for (int i = 0; i < ENGINE_ROUTE_COUNT; i++)
+    if (sources[i] >= 0 && destinations[i] >= 0) live[count++] = i;
+  return count;
+}
+
 float ModulationRun(ModulationState *modulation, bool released, int n, const ModulationInputs *inputs,
                     const int *sources, const int *destinations, bool *modified) {
+  int live[ENGINE_ROUTE_COUNT];
+  int liveCount = ModulationLiveRoutes(sources, destinations, live);
+  return ModulationRunLive(modulation, released, n, inputs, sources, destinations, live, liveCount, modified);
+}
+
+float ModulationRunLive(ModulationState *modulation, bool released, int n, const ModulationInputs *inputs,
+                        const int *sources, const int *destinations, const int *live, int liveCount,
+                        bool *modified) {
   float *parameters = inputs->parameters;
   float lfoUni[2], lfoBi[2];
   static const int LFO_SYNC[2] = {P_LFO1Sync, P_LFO2Sync};
@@ -96,9 +111,8 @@ float ModulationRun(ModulationState *modulation, bool released, int n, const Mod
       modulation->expression3 + inputs->channelPressure,
   };
 
-  for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) {
-    int s = sources[i], d = destinations[i];
-    if (s < 0 || d < 0) continue;
+  for (int k = 0; k < liveCount; k++) {
+    int i = live[k], s = sources[i], d = destinations[i];
     float value = parameters[d] + (2.0f * modulation->routeAmounts[i] - 1.0f) * source[s];
     // An infinite source (the key pitch of a Master Octave of 0) times an amount of 0 is NaN, which
     // must never reach a parameter.
@@ -110,6 +124,7 @@ float ModulationRun(ModulationState *modulation, bool released, int n, const Mod
 
 void SynthVoiceRoutesDecode(const float *parameters, RenderBlockContext *context) {
   ModulationDecodeRoutes(parameters, context->routeSources, context->routeDestinations);
+  context->liveRouteCount = ModulationLiveRoutes(context->routeSources, context->routeDestinations, context->liveRoutes);
 }
 
 float SynthVoiceModulate(ModulationState *modulation, bool released, int frames, SynthInstance *instance,
@@ -117,8 +132,8 @@ float SynthVoiceModulate(ModulationState *modulation, bool released, int frames,
   ModulationInputs inputs = {instance->renderParameters, instance->modWheel, instance->channelPressure,
                              instance->sampleRate, instance->samplesPerBeat,
                              instance->renderState ? instance->renderState->lfoSteps : nullptr};
-  return ModulationRun(modulation, released, frames, &inputs, context->routeSources, context->routeDestinations,
-                       modified);
+  return ModulationRunLive(modulation, released, frames, &inputs, context->routeSources, context->routeDestinations,
+                           context->liveRoutes, context->liveRouteCount, modified);
 }
 
 void SynthVoiceRefreshCopies(ModulationState *modulation, const float *parameters) {

@@ -30,9 +30,19 @@ void ModulationDecodeRoutes(const float *parameters, int *sources, int *destinat
 // Copies route amounts, envelope and LFO parameters from the render parameters into the state.
 void ModulationCopyParameters(ModulationState *modulation, const float *parameters);
 
+// Writes the numbers of the routes that have both a source and a destination into `live`, in their
+// order, and returns how many there are.
+int ModulationLiveRoutes(const int *sources, const int *destinations, int *live);
+
 // One sub-block of n samples: steps the LFOs and envelopes, adds the routes into the parameters
 // (setting *modified when one did) and returns the amplifier envelope level before the step.
 float ModulationRun(ModulationState *modulation, bool released, int n, const ModulationInputs *inputs,
                     const int *sources, const int *destinations, bool *modified);
+
+// The same with the live routes that ModulationLiveRoutes gave for these sources and destinations,
+// which the block renderer finds once per block instead of once per voice and sub-block.
+float ModulationRunLive(ModulationState *modulation, bool released, int n, const ModulationInputs *inputs,
+                        const int *sources, const int *destinations, const int *live, int liveCount,
+                        bool *modified);
 
 }  // namespace ENGINE_NS

@@ -29,6 +29,8 @@ namespace ENGINE_NS {
 struct RenderBlockContext {
   int routeSources[ENGINE_ROUTE_COUNT];       // source index, -1 none
   int routeDestinations[ENGINE_ROUTE_COUNT];  // parameter index, -1 none
+  int liveRoutes[ENGINE_ROUTE_COUNT];         // the routes with a source and a destination, in order
+  int liveRouteCount;
   int filterMode;                             // filter mode number, see the filter
   float glideSamples;                         // glide time in samples
   bool mono;                                  // Master Mono above 0.5

@@ -2,6 +2,7 @@
 
 #include "tests/engine/dsp_generic.h"
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -134,6 +135,58 @@ TEST(Modulation, ReleaseEntersEveryEnvelopeAndReturnsTheLevelBefore) {
   EXPECT_FLOAT_EQ(state.envelopes[AMP_ENVELOPE].releaseStart, 0.7f);
   EXPECT_LT(state.envelopes[AMP_ENVELOPE].level, 0.7f);
   EXPECT_FALSE(modified);
+}
+
+TEST(Modulation, LiveRoutesGiveWhatTakingEachRouteInTurnGivesBitForBit) {
+  // Routes with and without a source or a destination, two into the cutoff whose clamping makes their
+  // order matter, and one into a switch. Applying the routes one at a time in their order, each from the
+  // same state, must give the very parameters of one run over the live routes; in reverse it must not.
+  const float constant = OptionValue(8), velocity = OptionValue(7);
+  std::vector<float> params = InitialVoiceParams();
+  const std::pair<int, float> settings[] = {
+      {62, OptionValue(40)}, {64, 0.9f},                        // mod env 1 into 40
+      {92, constant}, {96, OptionValue(39)}, {104, 1.0f},       // constant into the cutoff, up
+      {97, OptionValue(113)}, {105, 1.0f},                      // into a switch: none
+      {93, 0.0f}, {98, OptionValue(39)}, {106, 1.0f},           // no source
+      {94, constant}, {100, OptionValue(39)}, {108, 0.2f},      // constant into the cutoff, down
+  };
+  for (auto [p, v] : settings) params[p] = v;
+  params[39] = 0.7f;
+  int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
+  ModulationDecodeRoutes(params.data(), sources, destinations);
+  ModulationState start{};
+  ModulationCopyParameters(&start, params.data());
+  for (int e = 0; e < 3; e++) EnvelopeStart(&start.envelopes[e], start.envelopeParameters[e].attack);
+  start.velocity = 0.5f;
+
+  auto run = [&](std::vector<float> *into, const int *live, int count, ModulationState *state) {
+    *state = start;
+    ModulationInputs inputs{into->data(), 0.0f, 0.0f, kRate, kRate / 2, nullptr};
+    bool modified = false;
+    return ModulationRunLive(state, false, 32, &inputs, sources, destinations, live, count, &modified);
+  };
+  int live[ENGINE_ROUTE_COUNT];
+  int count = ModulationLiveRoutes(sources, destinations, live);
+  ASSERT_EQ(count, 3);
+  std::vector<float> together = params, inTurn = params, reversed = params;
+  ModulationState stateTogether, stateInTurn;
+  float level = run(&together, live, count, &stateTogether);
+  std::vector<int> order;
+  for (int i = 0; i < ENGINE_ROUTE_COUNT; i++)
+    if (sources[i] >= 0 && destinations[i] >= 0) order.push_back(i);
+  for (int i : order) EXPECT_EQ(run(&inTurn, &i, 1, &stateInTurn), level);
+  for (auto i = order.rbegin(); i != order.rend(); ++i) run(&reversed, &*i, 1, &stateInTurn);
+  EXPECT_EQ(std::memcmp(together.data(), inTurn.data(), together.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(&stateTogether, &stateInTurn, sizeof stateTogether), 0);
+  EXPECT_NE(together[39], reversed[39]);
+
+  // ModulationRun finds the same routes itself.
+  std::vector<float> full = params;
+  ModulationState stateFull = start;
+  ModulationInputs inputs{full.data(), 0.0f, 0.0f, kRate, kRate / 2, nullptr};
+  bool modified = false;
+  EXPECT_EQ(ModulationRun(&stateFull, false, 32, &inputs, sources, destinations, &modified), level);
+  EXPECT_EQ(std::memcmp(together.data(), full.data(), together.size() * sizeof(float)), 0);
 }
 
 }  // namespace
