@@ -213,7 +213,8 @@ void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, floa
     voice->panRight = Splat<ShapeLanes>(setup->panRight);
     voice->silent = FilterGivesZeros(setup->coefficients, job->filterStates, job->filterLeft, job->filterRight, n);
     // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
-    voice->shaped = ShapeVector(ShapeLanes{}, voice->driveGain, voice->warm, voice->rest, voice->makeUp);
+    if (voice->silent)
+      voice->shaped = ShapeVector(ShapeLanes{}, voice->driveGain, voice->warm, voice->rest, voice->makeUp);
     anyFiltered |= !voice->silent;
   }
   int mode = jobs[0]->setup.filterMode;
