@@ -145,15 +145,17 @@ template <typename Step> LANES_INLINE void EachFilterVector(const MixVoice *voic
 // that the processor holds the steps of more samples at once (the chain, not the count of operations,
 // is what limits the shaper).
 LANES_INLINE void ShapeGroup(const MixVoice *voices, int count, int j) {
-  EachFilterVector(voices, count, j, [](const MixVoice *voice, ShapeLanes x) { return ShapeTanh(x, voice->driveGain); });
+  EachFilterVector(voices, count, j,
+                   [](const MixVoice *voice, ShapeLanes x) { return ShapeTanh(x, voice->driveGain); });
   EachFilterVector(voices, count, j, [](const MixVoice *voice, ShapeLanes x) {
     return ShapeColour(x, voice->warm, voice->rest, voice->makeUp);
   });
 }
 
-// Samples j to j + width of every voice, shaped (ShapeGroup), through the amplifier ramp and the pan into the mix:
-// mix += gain × pan × (shaped + direct), gain = start + difference × ramp, voice by voice in their
-// order, the mix held in registers between the voices. Only the first `valid` samples are stored.
+// Samples j to j + width of every voice, shaped (ShapeGroup), through the amplifier ramp and the pan
+// into the mix: mix += gain × pan × (shaped + direct), gain = start + difference × ramp, voice by voice
+// in their order, the mix held in registers between the voices. Only the first `valid` samples are
+// stored.
 LANES_INLINE void MixSamples(const MixVoice *voices, int count, const float *ramp, float *mixLeft, float *mixRight,
                              int j, int valid) {
   ShapeLanes steps, left, right;
