@@ -137,12 +137,37 @@ struct SynthVoice {
   float baseLog2Argument;
   float baseLog2;
   uint8_t baseLog2Known;
+  // log2 of Master Octave for the key pitch, kept likewise with the value it was taken of.
+  float octaveLog2Argument;
+  float octaveLog2;
+  uint8_t octaveLog2Known;
 };
 
 struct ArpeggiatorState {
   double stepPhase;   // samples since the current step began
   double stepLength;  // samples
   uint64_t stepCounter;
+};
+
+// What one LFO step is worked out from, bit for bit: the LFO before it, its parameters and the
+// step's other inputs.
+struct LFOStepInputs {
+  LFOState before;
+  LFOParameters parameters;
+  float sync;   // the Sync and Wave parameters as they stand, decoded only for a step worked out
+  float shape;
+  float frames;
+  float samplesPerBeat;
+  float sampleRate;
+};
+
+// An LFO step kept with its inputs and what it gave.
+struct LFOStepKept {
+  LFOStepInputs inputs;
+  LFOState after;
+  float unipolar;
+  float bipolar;
+  uint8_t known;  // 0 until the first
 };
 
 struct SynthVoiceState {
@@ -163,6 +188,9 @@ struct SynthVoiceState {
   DelayState delay;
   ReverbEffectState reverb;
   ArpeggiatorState arpeggiator;
+  // The last step of each of the two LFOs: the voices share their LFOs, which run in one phase, so
+  // the voices after the first of a sub-block find their step here.
+  LFOStepKept lfoSteps[2];
 };
 
 struct SynthInstance;

@@ -182,6 +182,20 @@ static inline void StoreZeros(float *p, int n) {
   for (int j = 0; j < n; j += 8) StoreLanes(p + j, Lanes{});
 }
 
+// Whether n 32-bit words at a and b are equal bit for bit, read a word at a time: values just stored
+// a float at a time are then taken from the stores, where wider loads would wait until the stores are
+// written.
+static inline bool WordsEqual(const void *a, const void *b, int n) {
+  const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+  for (int i = 0; i < n; i++) {
+    uint32_t x, y;
+    __builtin_memcpy(&x, p + 4 * i, 4);
+    __builtin_memcpy(&y, q + 4 * i, 4);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // The eight values summed in a fixed order, the same in every processor variant: the two halves
 // first, then pairs, which maps onto a few shuffles and adds.
 static inline float SumLanes(Lanes v) {

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/envelope.h"
 #include "engine/dsp/fast_math.h"
+#include "engine/dsp/lanes.h"
 #include "engine/dsp/lfo.h"
 #include "engine/dsp/voice.h"
 #include "engine/parameters.h"
@@ -39,6 +40,28 @@ void ModulationCopyParameters(ModulationState *modulation, const float *paramete
   modulation->lfoParameters[1] = LFOParameters{parameters[P_LFO2Rate], parameters[P_LFO2Fade]};
 }
 
+// An LFO step, taken from `kept` when its inputs are bit for bit those of the step kept there. `sync`
+// and `shape` are the LFO's Sync and Wave parameters.
+static void StepLFO(LFOStepKept *kept, LFOState *lfo, const LFOParameters *parameters, float sync, float shape,
+                    float *unipolar, float *bipolar, float frames, float samplesPerBeat, float sampleRate) {
+  LFOStepInputs inputs = {*lfo, *parameters, sync, shape, frames, samplesPerBeat, sampleRate};
+  static_assert(sizeof inputs % 4 == 0);
+  if (kept && kept->known && WordsEqual(&kept->inputs, &inputs, sizeof inputs / 4)) {
+    *lfo = kept->after;
+    *unipolar = kept->unipolar;
+    *bipolar = kept->bipolar;
+    return;
+  }
+  LFOStep(lfo, parameters, sync > 0.5f, ParameterOptionIndex(shape), unipolar, bipolar, frames, samplesPerBeat,
+          sampleRate);
+  if (!kept) return;
+  kept->inputs = inputs;
+  kept->after = *lfo;
+  kept->unipolar = *unipolar;
+  kept->bipolar = *bipolar;
+  kept->known = 1;
+}
+
 float ModulationRun(ModulationState *modulation, bool released, int n, const ModulationInputs *inputs,
                     const int *sources, const int *destinations, bool *modified) {
   float *parameters = inputs->parameters;
@@ -46,8 +69,9 @@ float ModulationRun(ModulationState *modulation, bool released, int n, const Mod
   static const int LFO_SYNC[2] = {P_LFO1Sync, P_LFO2Sync};
   static const int LFO_WAVE[2] = {P_LFO1Wave, P_LFO2Wave};
   for (int l = 0; l < 2; l++)
-    LFOStep(&modulation->lfos[l], &modulation->lfoParameters[l], parameters[LFO_SYNC[l]] > 0.5f, ParameterOptionIndex(parameters[LFO_WAVE[l]]),
-            &lfoUni[l], &lfoBi[l], (float)n, inputs->samplesPerBeat, inputs->sampleRate);
+    StepLFO(inputs->lfoSteps ? &inputs->lfoSteps[l] : nullptr, &modulation->lfos[l], &modulation->lfoParameters[l],
+            parameters[LFO_SYNC[l]], parameters[LFO_WAVE[l]], &lfoUni[l], &lfoBi[l],
+            (float)n, inputs->samplesPerBeat, inputs->sampleRate);
 
   if (released)
     for (int e = 0; e < 3; e++) EnvelopeRelease(&modulation->envelopes[e]);
@@ -91,7 +115,8 @@ void SynthVoiceRoutesDecode(const float *parameters, RenderBlockContext *context
 float SynthVoiceModulate(ModulationState *modulation, bool released, int frames, SynthInstance *instance,
                          const RenderBlockContext *context, bool *modified) {
   ModulationInputs inputs = {instance->renderParameters, instance->modWheel, instance->channelPressure,
-                             instance->sampleRate, instance->samplesPerBeat};
+                             instance->sampleRate, instance->samplesPerBeat,
+                             instance->renderState ? instance->renderState->lfoSteps : nullptr};
   return ModulationRun(modulation, released, frames, &inputs, context->routeSources, context->routeDestinations,
                        modified);
 }

@@ -19,6 +19,7 @@ struct ModulationInputs {
   float channelPressure;
   float sampleRate;
   float samplesPerBeat;
+  LFOStepKept *lfoSteps;  // the two LFOs' kept steps, or null to work each step out
 };
 
 // Each route's source (0-12) and destination parameter, -1 for none. A destination that is not a

@@ -36,13 +36,17 @@ float SamplerLog2FrequencyFromBase(const float *params, float cents, float base)
   return log2Frequency;
 }
 
-static void SetupLanes(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+static void SetupFrequency(OscillatorSetup *setup, float log2Frequency) {
   // Far above any audible pitch; keeps the lane phase arithmetic inside the range of 32-bit integers.
   float f = FastExp2(log2Frequency);
   f = f > 65536.0f ? 65536.0f : f;
-  float volume = params[P_Osc1Vol + oscillator];
   setup->frequency = f;
   setup->lowFrequency = !(f >= 0.001f);
+}
+
+// Everything but the frequency and what follows from it (SetupSteps).
+static void SetupLanes(OscillatorSetup *setup, int oscillator, const float *params) {
+  float volume = params[P_Osc1Vol + oscillator];
   setup->disabled = volume == 0.0f;
   setup->waveform = ParameterOptionIndex(params[P_Osc1Wave + oscillator]);
   setup->sign = 1.0f;
@@ -92,19 +96,30 @@ static Lanes LaneIncrements(const OscillatorSetup *setup) {
   return increment;
 }
 
-void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
-  // Field by field, the rest below: a whole-record initialiser would be a string instruction.
-  StoreZeros(setup->gainLeft, ENGINE_UNISON_LANES);
-  StoreZeros(setup->gainRight, ENGINE_UNISON_LANES);
-  setup->detune = 0.0f;
-  setup->phaseOffset = 0.0f;
-  SetupLanes(setup, oscillator, log2Frequency, params);
+// The lane increments and what follows from them, from the frequency, detune and phase offset.
+static void SetupSteps(OscillatorSetup *setup) {
   Lanes increment = LaneIncrements(setup);
   StoreLanes(setup->increments, increment);
   StoreLanes(setup->inverseSquares, 1.0f / (6.0f * increment * increment));
   // Lane 3 has the largest upward detune; the phase offset is a fraction of a cycle.
   float widest = setup->frequency * (1.0f + UnisonDetuneTable[3] * setup->detune);
   setup->narrow = widest < 0.5f && setup->phaseOffset >= 0.0f && setup->phaseOffset <= 1.0f;
+}
+
+void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params) {
+  // Field by field, the rest below: a whole-record initialiser would be a string instruction.
+  StoreZeros(setup->gainLeft, ENGINE_UNISON_LANES);
+  StoreZeros(setup->gainRight, ENGINE_UNISON_LANES);
+  setup->detune = 0.0f;
+  setup->phaseOffset = 0.0f;
+  SetupFrequency(setup, log2Frequency);
+  SetupLanes(setup, oscillator, params);
+  SetupSteps(setup);
+}
+
+void OscillatorSetupRetune(OscillatorSetup *setup, float log2Frequency) {
+  SetupFrequency(setup, log2Frequency);
+  SetupSteps(setup);
 }
 
 // x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
@@ -116,12 +131,26 @@ template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
 // x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
 // worked out beside the comparison, keeps the conversion of the comparison out of the chain of
 // dependent steps from one phase to the next.
+//
+// Without SSE4.1 there is no blend instruction, and a select takes three logic steps. There the
+// masked constant (`c` where the mask holds, else +0) is taken away instead, which gives the same
+// float for every x: x - (-1) is x + 1, x - 1 is x - 1, and x - (+0) is x, -0 included.
+#if defined(__SSE4_1__)
+constexpr bool BLEND = true;
+#else
+constexpr bool BLEND = false;
+#endif
+template <typename V, typename M> LANES_INLINE V MaskedConstant(M mask, float c) {
+  return __builtin_bit_cast(V, mask & __builtin_bit_cast(M, Splat<V>(c)));
+}
 template <bool Narrow, typename V> LANES_INLINE V FracFromBelow(V x) {  // x in (-1, 1)
-  if constexpr (Narrow) return Select(IsLess(x, 0.0f), x + 1.0f, x);
+  if constexpr (Narrow && BLEND) return Select(IsLess(x, 0.0f), x + 1.0f, x);
+  else if constexpr (Narrow) return x - MaskedConstant<V>(IsLess(x, 0.0f), -1.0f);
   else return Frac(x);
 }
 template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in [0, 2]
-  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
+  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
+  else if constexpr (Narrow) return (x + 0.0f) - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
   else return Frac(x);
 }
 
@@ -159,20 +188,6 @@ LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
   }
 }
 
-// The lane sum of SumLanes, taken across eight vectors of products at once: element k of the result
-// is what SumLanes gives for the products of sample k. A lane left out contributes -0, which leaves
-// every sum as it was, except that a sum of zeros may come out with the other sign.
-template <typename V> LANES_INLINE V SumAcross(const V *products) {
-  return ((products[0] + products[4]) + (products[2] + products[6])) +
-         ((products[1] + products[5]) + (products[3] + products[7]));
-}
-
-// Lane `lane` of consecutive phase rows from row j: one lane's phases over a vector of samples.
-template <typename V> LANES_INLINE V Column(const OscillatorPhaseRows *rows, int j, int lane) {
-  V column;
-  for (int k = 0; k < (int)(sizeof(V) / sizeof(float)); k++) column[k] = rows->rows[j + k][lane];
-  return column;
-}
 
 // The lane phases of K oscillators advanced side by side, sample by sample, each row and lane 0
 // written down before its sample: the chains of dependent steps of the oscillators overlap. The
@@ -202,13 +217,54 @@ LANES_INLINE PhasePart LoadPart(const float *p) {
 
 LANES_INLINE void StorePart(float *p, PhasePart v) { __builtin_memcpy(p, &v, sizeof v); }
 
+// The phase rows turned lane by lane: columns[lane][j] is rows[j][lane], for the rows of n samples
+// rounded up to a whole vector, turned by blocks of vectors in registers.
+static void RowsToColumns(const OscillatorPhaseRows *rows, int n, float (*columns)[ENGINE_SUB_BLOCK]) {
+#if defined(__AVX__)
+  for (int j = 0; j < n; j += 8) {
+    Lanes r[8], t[8], u[8];
+    for (int k = 0; k < 8; k++) r[k] = LoadLanes(rows->rows[j + k]);
+    for (int k = 0; k < 8; k += 2) {
+      t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+      t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int k = 0; k < 8; k += 4) {
+      u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+      u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int lane = 0; lane < 4; lane++) {
+      StoreLanes(columns[lane] + j, __builtin_shufflevector(u[lane], u[lane + 4], 0, 1, 2, 3, 8, 9, 10, 11));
+      StoreLanes(columns[lane + 4] + j, __builtin_shufflevector(u[lane], u[lane + 4], 4, 5, 6, 7, 12, 13, 14, 15));
+    }
+  }
+#else
+  for (int j = 0; j < n; j += 4) {
+    for (int half = 0; half < 8; half += 4) {
+      HalfLanes r[4], t[4];
+      for (int k = 0; k < 4; k++) __builtin_memcpy(&r[k], rows->rows[j + k] + half, sizeof r[k]);
+      t[0] = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+      t[1] = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+      t[2] = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+      t[3] = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+      StorePart(columns[half] + j, __builtin_shufflevector(t[0], t[2], 0, 1, 4, 5));
+      StorePart(columns[half + 1] + j, __builtin_shufflevector(t[0], t[2], 2, 3, 6, 7));
+      StorePart(columns[half + 2] + j, __builtin_shufflevector(t[1], t[3], 0, 1, 4, 5));
+      StorePart(columns[half + 3] + j, __builtin_shufflevector(t[1], t[3], 2, 3, 6, 7));
+    }
+  }
+#endif
+}
+
 // Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
 // One step of a lane phase: FracFromAbove of phase + increment. Neither is ever -0 (phases start
 // at +0 or from the engine's generator, which gives +0 to 1, and every step gives +0 or more;
 // increments are a positive frequency times a positive factor, or +0), so neither is the sum, and
 // x + 0 is x itself: the narrow form needs no such add.
 template <bool Narrow, typename V> LANES_INLINE V StepPhase(V x) {
-  if constexpr (Narrow) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
+  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
+  else if constexpr (Narrow) return x - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
   else return Frac(x);
 }
 
@@ -297,6 +353,34 @@ void OscillatorAdvance(const OscillatorSetup **setups, float **phases, Oscillato
   AdvanceInBatches<true>(setupsOf[1], phasesOf[1], rowsOf[1], counts[1], n);
 }
 
+// The values of each sounding lane as vectors, set once per sub-block.
+template <typename V> struct LaneConstants {
+  V increment[ENGINE_UNISON_LANES - 1], invF2[ENGINE_UNISON_LANES - 1];
+  V gainLeft[ENGINE_UNISON_LANES - 1], gainRight[ENGINE_UNISON_LANES - 1];
+};
+
+// One lane's waveform over a vector of samples from row j, times its two gains.
+template <int Waveform, bool Plain, bool Narrow, bool Shifted, typename V>
+LANES_INLINE void LaneProducts(const float (*columns)[ENGINE_SUB_BLOCK], int j, int lane,
+                               const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
+  V x = Shifted ? FracFromAbove<Narrow>(LoadPart(columns[lane] + j) + offset) : LoadPart(columns[lane] + j);
+  V value = WaveSample<Waveform, Plain, Narrow>(x, constants->increment[lane], constants->invF2[lane], s);
+  *left = constants->gainLeft[lane] * value;
+  *right = constants->gainRight[lane] * value;
+}
+
+// The products of lane `first`, plus those of lane `second` where that one sounds.
+template <int Waveform, bool Plain, bool Narrow, bool Shifted, typename V>
+LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int first, int second, int count,
+                           const LaneConstants<V> *constants, float offset, float s, V *left, V *right) {
+  LaneProducts<Waveform, Plain, Narrow, Shifted>(columns, j, first, constants, offset, s, left, right);
+  if (second >= count) return;
+  V secondLeft, secondRight;
+  LaneProducts<Waveform, Plain, Narrow, Shifted>(columns, j, second, constants, offset, s, &secondLeft, &secondRight);
+  *left = *left + secondLeft;
+  *right = *right + secondRight;
+}
+
 // The waveform runs a vector of samples at a time from the phase rows (the lanes past the unison
 // count keep running there, so that a later change of the count finds them where the full
 // computation would), worked out only for the lanes that sound, one lane over the samples per vector.
@@ -305,7 +389,9 @@ void OscillatorAdvance(const OscillatorSetup **setups, float **phases, Oscillato
 // exactly that of summing all eight lanes. With AVX a vector holds eight samples, without four
 // (PhasePart), which the compiler keeps in registers.
 // Single is the usual one-lane case, where the sum is the one product (adding -0s changes nothing).
-template <int Waveform, bool Plain, bool Narrow, bool Single>
+// Shifted: the phase offset is not 0. At 0 the waveform's phase is the lane phase itself: while
+// narrow a lane phase lies in [0, 1) and is never -0, and there FracFromAbove(x + 0) is x.
+template <int Waveform, bool Plain, bool Narrow, bool Single, bool Shifted>
 static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   typedef PhasePart V;
   float increment[ENGINE_UNISON_LANES], invF2[ENGINE_UNISON_LANES];
@@ -316,25 +402,44 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
+  LaneConstants<V> constants;
+  alignas(32) float columns[ENGINE_UNISON_LANES][ENGINE_SUB_BLOCK];
+  if constexpr (!Single) {
+    RowsToColumns(rows, n, columns);
+    for (int i = 0; i < count; i++) {
+      constants.increment[i] = Splat<V>(increment[i]);
+      constants.invF2[i] = Splat<V>(invF2[i]);
+      constants.gainLeft[i] = Splat<V>(setup->gainLeft[i]);
+      constants.gainRight[i] = Splat<V>(setup->gainRight[i]);
+    }
+  }
   for (int j = 0; j < n; j += PART_WIDTH) {
     int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
     V sumLeft, sumRight;
     if constexpr (Single) {
-      V x = FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset);
+      V x = Shifted ? FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset) : LoadPart(rows->first + j);
       V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
       sumLeft = setup->gainLeft[0] * value;
       sumRight = setup->gainRight[0] * value;
     } else {
-      V productsLeft[8], productsRight[8];
-      for (int i = 0; i < 8; i++) productsLeft[i] = productsRight[i] = Splat<V>(-0.0f);
-      for (int i = 0; i < count; i++) {
-        V x = FracFromAbove<Narrow>(Column<V>(rows, j, i) + offset);
-        V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[i]), Splat<V>(invF2[i]), s);
-        productsLeft[i] = setup->gainLeft[i] * value;
-        productsRight[i] = setup->gainRight[i] * value;
+      // The lane sum of SumLanes, ((p0 + p4) + (p2 + p6)) + ((p1 + p5) + (p3 + p7)), taken across
+      // vectors of products (element k is the sum for sample k), each sum as soon as its two terms are
+      // known, so that no product waits in memory. A lane left out stands for -0, which leaves any sum
+      // as it is, so its addition is left out too; the full sum differs only in the sign of a sum of
+      // zeros (below).
+      V aLeft, aRight, bLeft, bRight, left, right;
+      LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 0, 4, count, &constants, offset, s, &aLeft, &aRight);
+      if (count > 2) {
+        LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 2, 6, count, &constants, offset, s, &left, &right);
+        aLeft = aLeft + left, aRight = aRight + right;
       }
-      sumLeft = SumAcross(productsLeft);
-      sumRight = SumAcross(productsRight);
+      LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 1, 5, count, &constants, offset, s, &bLeft, &bRight);
+      if (count > 3) {
+        LanePair<Waveform, Plain, Narrow, Shifted>(columns, j, 3, 7, count, &constants, offset, s, &left, &right);
+        bLeft = bLeft + left, bRight = bRight + right;
+      }
+      sumLeft = aLeft + bLeft;
+      sumRight = aRight + bRight;
     }
     if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
       if (!rows->hasRows) {
@@ -370,10 +475,13 @@ template <int Waveform, bool Plain>
 static void RenderLanesFor(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   bool narrow = setup->narrow;
   bool single = setup->unisonCount <= 1;
-  if (narrow && single) RenderLanes<Waveform, Plain, true, true>(setup, rows, left, right, n);
-  else if (narrow) RenderLanes<Waveform, Plain, true, false>(setup, rows, left, right, n);
-  else if (single) RenderLanes<Waveform, Plain, false, true>(setup, rows, left, right, n);
-  else RenderLanes<Waveform, Plain, false, false>(setup, rows, left, right, n);
+  bool shifted = setup->phaseOffset != 0.0f;
+  if (narrow && single && shifted) RenderLanes<Waveform, Plain, true, true, true>(setup, rows, left, right, n);
+  else if (narrow && single) RenderLanes<Waveform, Plain, true, true, false>(setup, rows, left, right, n);
+  else if (narrow && shifted) RenderLanes<Waveform, Plain, true, false, true>(setup, rows, left, right, n);
+  else if (narrow) RenderLanes<Waveform, Plain, true, false, false>(setup, rows, left, right, n);
+  else if (single) RenderLanes<Waveform, Plain, false, true, true>(setup, rows, left, right, n);
+  else RenderLanes<Waveform, Plain, false, false, true>(setup, rows, left, right, n);
 }
 
 void OscillatorRenderRows(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {

@@ -64,6 +64,10 @@ float SamplerLog2FrequencyFromBase(const float *params, float cents, float base)
 // Sets up oscillator 0, 1 or 2 from the render parameters and its frequency as log2 of cycles per sample.
 void OscillatorSetupCompute(OscillatorSetup *setup, int oscillator, float log2Frequency, const float *params);
 
+// Gives a setup that OscillatorSetupCompute made another frequency: the very setup it makes of the
+// same parameters and that frequency (only input 0 of OscillatorSetupInputs differs).
+void OscillatorSetupRetune(OscillatorSetup *setup, float log2Frequency);
+
 // What OscillatorSetupCompute reads, as ENGINE_OSCILLATOR_SETUP_INPUTS floats: equal inputs bit for
 // bit give the same setup.
 void OscillatorSetupInputs(float *inputs, int oscillator, float log2Frequency, const float *params);

@@ -59,10 +59,27 @@ void WriteScope(float *phase, float increment, float (*scope)[STATUS_PICTURE_SIZ
   }
 }
 
-void RestoreParameters(SynthInstance *instance, const SynthVoiceState *state, bool *modified) {
-  if (!*modified) return;
-  memcpy(instance->renderParameters, state->parameterSnapshot, sizeof state->parameterSnapshot);
-  *modified = false;
+// What a voice's modulation changed in the render parameters, put back from the block's snapshot: the
+// routes write only their destinations, so those are all there is to put back, unless a note's
+// parameter offsets (`whole`) changed them all.
+struct ParameterChanges {
+  bool modified;
+  bool whole;
+};
+
+void RestoreParameters(SynthInstance *instance, const SynthVoiceState *state, const RenderBlockContext *context,
+                       ParameterChanges *changes) {
+  if (!changes->modified) return;
+  if (changes->whole) {
+    memcpy(instance->renderParameters, state->parameterSnapshot, sizeof state->parameterSnapshot);
+  } else {
+    for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) {
+      int d = context->routeDestinations[i];
+      if (d >= 0) instance->renderParameters[d] = state->parameterSnapshot[d];
+    }
+  }
+  changes->modified = false;
+  changes->whole = false;
 }
 
 // Per-block voice values: pitch with bend, velocity with accent, expressions.
@@ -230,7 +247,7 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
   context.glideSamples = glideSeconds * instance->sampleRate;
 
   bool capture = StatusGet(status->scopeCapture) != 0;
-  bool modified = false;
+  ParameterChanges changes = {false, false};
   uint64_t position = 0;
   while (position < frames) {
     // Sub-blocks fall on a grid of ENGINE_SUB_BLOCK samples counted from the first block: one cut
@@ -254,17 +271,17 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
       SynthVoice *voice = &state->voices[i];
       voice->finished = voice->released;
       if (context.mono && i != newest) continue;
-      RestoreParameters(instance, state, &modified);
+      RestoreParameters(instance, state, &context, &changes);
       if (const float *offsets = voice->note->parameterOffsets) {
         for (int p = 0; p < PARAMETER_COUNT; p++) {
           float value = parameters[p] + offsets[p];
           parameters[p] = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
         }
-        modified = true;
+        changes.modified = changes.whole = true;
       }
       SynthVoiceUpdatePitch(state, instance, voice, &context, i == newest);
       float ampBefore =
-          SynthVoiceModulate(&voice->modulation, voice->released, length, instance, &context, &modified);
+          SynthVoiceModulate(&voice->modulation, voice->released, length, instance, &context, &changes.modified);
       if (complete) SynthVoiceRefreshCopies(&voice->modulation, parameters);
       SynthVoicePrepare(state, instance, voice, &context, ampBefore, length, &jobs[pending], capture && i == newest);
       if (++pending == VOICE_OUTPUT_GROUP) {
@@ -279,8 +296,8 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
     // The global modulation, for the effects and the master volume: the newest voice's state, run
     // once more as a held note.
     if (state->voiceCount > 0) state->globalModulation = state->voices[newest].modulation;
-    RestoreParameters(instance, state, &modified);
-    SynthVoiceModulate(&state->globalModulation, false, length, instance, &context, &modified);
+    RestoreParameters(instance, state, &context, &changes);
+    SynthVoiceModulate(&state->globalModulation, false, length, instance, &context, &changes.modified);
     if (complete) SynthVoiceRefreshCopies(&state->globalModulation, parameters);
 
     if (capture) {
@@ -306,7 +323,7 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
     position += (uint64_t)length;
   }
 
-  RestoreParameters(instance, state, &modified);
+  RestoreParameters(instance, state, &context, &changes);
   if (state->voiceCount == 0) state->silenceCounter += (float)frames;
   for (int i = 0; i < 4; i++) parameters[P_Osc1Coar + i] = coarse[i];
 

@@ -4,6 +4,7 @@
 #include "engine/dsp/voice.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "engine/dsp/envelope.h"
@@ -107,12 +108,24 @@ static float CurrentPitch(const SynthVoice *voice, const RenderBlockContext *con
   return voice->pitch;
 }
 
+// Whether the inputs of a setup are bit for bit those it was last worked out from; when they are not,
+// they are stored as the new ones.
+static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs, int n) {
+  if (*known && WordsEqual(stored, inputs, n)) return true;
+  memcpy(stored, inputs, n * sizeof(float));
+  *known = 1;
+  return false;
+}
+
 void SynthVoiceUpdatePitch(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                            const RenderBlockContext *context, bool newest) {
   float pitch = CurrentPitch(voice, context);
   if (newest) state->lastPitch = pitch;
   ModulationState *modulation = &voice->modulation;
-  modulation->keyPitch = pitch + 2400.0f + 1200.0f * log2f(instance->renderParameters[P_MstOct]);
+  float octave = instance->renderParameters[P_MstOct];
+  if (!StoredInputsMatch(&voice->octaveLog2Argument, &voice->octaveLog2Known, &octave, 1))
+    voice->octaveLog2 = log2f(octave);
+  modulation->keyPitch = pitch + 2400.0f + 1200.0f * voice->octaveLog2;
   modulation->expression2 = voice->expressions[1];
   modulation->expression3 = voice->expressions[2];
   modulation->velocity = voice->velocity;
@@ -146,15 +159,6 @@ static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const flo
   voice->samplerPosition = 0.0f;
 }
 
-// Whether the inputs of a setup are bit for bit those it was last worked out from; when they are not,
-// they are stored as the new ones.
-static bool StoredInputsMatch(float *stored, uint8_t *known, const float *inputs, int n) {
-  if (*known && memcmp(stored, inputs, n * sizeof(float)) == 0) return true;
-  memcpy(stored, inputs, n * sizeof(float));
-  *known = 1;
-  return false;
-}
-
 // The pitch base of oscillators and sampler, its log2f kept from the sub-block before while its
 // argument is bit for bit the same.
 static float VoiceBaseLog2(SynthVoice *voice, const float *parameters, float sampleRate) {
@@ -162,6 +166,28 @@ static float VoiceBaseLog2(SynthVoice *voice, const float *parameters, float sam
   if (!StoredInputsMatch(&voice->baseLog2Argument, &voice->baseLog2Known, &argument, 1))
     voice->baseLog2 = log2f(argument);
   return voice->baseLog2;
+}
+
+// The voice's kept setup of oscillator o for the sub-block: as it is while its inputs are bit for bit
+// the same, given the new frequency where only that changed (under vibrato), else worked out again.
+static_assert(offsetof(SynthVoice, oscillatorSetups) % alignof(OscillatorSetup) == 0 &&
+              sizeof(SynthVoice) % alignof(OscillatorSetup) == 0 &&
+              ENGINE_OSCILLATOR_SETUP_BYTES % alignof(OscillatorSetup) == 0);
+static const OscillatorSetup *KeptOscillatorSetup(SynthVoice *voice, int o, float log2Frequency,
+                                                  const float *parameters) {
+  OscillatorSetup *setup = (OscillatorSetup *)voice->oscillatorSetups[o];
+  float inputs[ENGINE_OSCILLATOR_SETUP_INPUTS];
+  OscillatorSetupInputs(inputs, o, log2Frequency, parameters);
+  float *stored = voice->oscillatorSetupInputs[o];
+  if (!voice->oscillatorSetupKnown[o] || !WordsEqual(stored + 1, inputs + 1, ENGINE_OSCILLATOR_SETUP_INPUTS - 1)) {
+    OscillatorSetupCompute(setup, o, log2Frequency, parameters);
+    memcpy(stored, inputs, sizeof inputs);
+    voice->oscillatorSetupKnown[o] = 1;
+  } else if (!WordsEqual(stored, inputs, 1)) {
+    OscillatorSetupRetune(setup, log2Frequency);
+    stored[0] = inputs[0];
+  }
+  return setup;
 }
 
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
@@ -178,17 +204,8 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
     // A disabled oscillator (Volume exactly 0) is neither set up nor rendered.
     if (parameters[P_Osc1Vol + o] == 0.0f) continue;
     int index = job->oscillatorCount;
-    OscillatorSetup *setup = &job->oscillators[index];
     float log2Frequency = OscillatorLog2FrequencyFromBase(o, parameters, cents, base);
-    float inputs[ENGINE_OSCILLATOR_SETUP_INPUTS];
-    OscillatorSetupInputs(inputs, o, log2Frequency, parameters);
-    if (StoredInputsMatch(voice->oscillatorSetupInputs[o], &voice->oscillatorSetupKnown[o], inputs,
-                          ENGINE_OSCILLATOR_SETUP_INPUTS)) {
-      memcpy(setup, voice->oscillatorSetups[o], sizeof *setup);
-    } else {
-      OscillatorSetupCompute(setup, o, log2Frequency, parameters);
-      memcpy(voice->oscillatorSetups[o], setup, sizeof *setup);
-    }
+    const OscillatorSetup *setup = job->oscillators[index] = KeptOscillatorSetup(voice, o, log2Frequency, parameters);
     if (setup->disabled) continue;
     job->phases[index] = voice->oscillatorPhases[o];
     job->picturePhases[index] = &voice->picturePhases[o];
@@ -248,8 +265,8 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
   for (int v = 0; v < count; v++) {
     for (int o = 0; o < jobs[v].oscillatorCount; o++) {
       rowsOf[v][o] = nullptr;
-      if (!OscillatorAdvancesTogether(&jobs[v].oscillators[o])) continue;
-      setups[together] = &jobs[v].oscillators[o];
+      if (!OscillatorAdvancesTogether(jobs[v].oscillators[o])) continue;
+      setups[together] = jobs[v].oscillators[o];
       phases[together] = jobs[v].phases[o];
       rowList[together] = &rows[together];
       rowsOf[v][o] = &rows[together];
@@ -268,7 +285,7 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
     StoreZeros(output->directRight, ENGINE_SUB_BLOCK);
     float sourceLeft[ENGINE_SUB_BLOCK], sourceRight[ENGINE_SUB_BLOCK];
     for (int o = 0; o < job->oscillatorCount; o++) {
-      const OscillatorSetup *setup = &job->oscillators[o];
+      const OscillatorSetup *setup = job->oscillators[o];
       if (rowsOf[v][o]) OscillatorRenderRows(setup, rowsOf[v][o], sourceLeft, sourceRight, frames);
       else OscillatorRender(setup, job->phases[o], sourceLeft, sourceRight, frames);
       bool filtered = job->filtered[o];

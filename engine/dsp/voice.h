@@ -40,7 +40,7 @@ void SynthVoiceRefreshCopies(ModulationState *modulation, const float *parameter
 // of its group by SynthVoicesRender: the oscillators that sound, in their order, the sampler's output
 // and the output stage.
 struct VoiceJob {
-  OscillatorSetup oscillators[3];
+  const OscillatorSetup *oscillators[3];  // kept in the voice
   float *phases[3];         // each oscillator's lane phases, in the voice
   float *picturePhases[3];  // ... and its picture's phase
   int pictureIndex[3];      // the oscillator's number

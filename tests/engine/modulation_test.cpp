@@ -51,7 +51,7 @@ TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
     ModulationCopyParameters(&state, params.data());
     for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParameters[e].attack);
     state.velocity = 0.5f;
-    ModulationInputs inputs{params.data(), 0.0f, 0.0f, kRate, kRate / 2};
+    ModulationInputs inputs{params.data(), 0.0f, 0.0f, kRate, kRate / 2, nullptr};
     bool modified = false;
     ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
 
@@ -91,7 +91,7 @@ TEST(Modulation, SourcesOfTheMatrix) {
     state.keyPitch = 2400.0f;
     state.velocity = 0.5f;
     state.random = 0.125f;
-    ModulationInputs inputs{p.data(), 0.25f, 0.2f, kRate, kRate / 2};
+    ModulationInputs inputs{p.data(), 0.25f, 0.2f, kRate, kRate / 2, nullptr};
     bool modified = false;
     ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
     EXPECT_FLOAT_EQ(p[40], c.expected) << "source " << c.source;
@@ -110,7 +110,7 @@ TEST(Modulation, AnInfiniteSourceNeverMakesAParameterNaN) {
     ModulationState state{};
     ModulationCopyParameters(&state, p.data());
     state.keyPitch = -std::numeric_limits<float>::infinity();
-    ModulationInputs inputs{p.data(), 0, 0, kRate, kRate / 2};
+    ModulationInputs inputs{p.data(), 0, 0, kRate, kRate / 2, nullptr};
     bool modified = false;
     ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
     EXPECT_GE(p[P_FltRes], 0.0f) << amount;
@@ -126,7 +126,7 @@ TEST(Modulation, ReleaseEntersEveryEnvelopeAndReturnsTheLevelBefore) {
   state.envelopes[AMP_ENVELOPE] = EnvelopeState{0.7f, 0, 0, 0, ENVELOPE_SUSTAIN};
   int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
   for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) sources[i] = destinations[i] = -1;
-  ModulationInputs inputs{params.data(), 0, 0, kRate, kRate / 2};
+  ModulationInputs inputs{params.data(), 0, 0, kRate, kRate / 2, nullptr};
   bool modified = false;
   float before = ModulationRun(&state, true, 32, &inputs, sources, destinations, &modified);
   EXPECT_FLOAT_EQ(before, 0.7f);

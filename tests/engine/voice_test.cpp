@@ -350,6 +350,7 @@ TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
           for (uint8_t &known : state->voices[i].oscillatorSetupKnown) known = 0;
           state->voices[i].filterCoefficientsKnown = 0;
           state->voices[i].baseLog2Known = 0;
+          state->voices[i].octaveLog2Known = 0;
         }
       }
       std::vector<float> part = synth.Render(32);
