@@ -20,6 +20,8 @@ constexpr int ENGINE_UNISON_LANES = 8;
 constexpr int ENGINE_OSCILLATOR_SETUP_INPUTS = 9;   // floats an oscillator's setup is worked out from
 constexpr int ENGINE_OSCILLATOR_SETUP_BYTES = 160;  // room for one (see engine/dsp/oscillator.h)
 constexpr int ENGINE_FILTER_INPUTS = 5;
+constexpr int ENGINE_SAMPLER_SETUP_INPUTS = 15;  // values the sampler's setup is worked out from
+constexpr int ENGINE_SAMPLER_SETUP_BYTES = 16;   // one setup (see engine/dsp/sampler.h)
 
 // One channel of a decoded sample zone: loop end + 5 frames, the last 5 copied from the loop start so
 // that interpolation across the loop point needs no test.
@@ -141,6 +143,11 @@ struct SynthVoice {
   float octaveLog2Argument;
   float octaveLog2;
   uint8_t octaveLog2Known;
+  // The sampler's last setup and the values it was worked out from, kept as the oscillators' are;
+  // 0 in `samplerSetupKnown` until the first.
+  float samplerSetupInputs[ENGINE_SAMPLER_SETUP_INPUTS];
+  unsigned char samplerSetup[ENGINE_SAMPLER_SETUP_BYTES];
+  uint8_t samplerSetupKnown;
 };
 
 struct ArpeggiatorState {

@@ -15,7 +15,9 @@ struct SamplerSetup {
   float gainRight;
   uint8_t oneShot;
   uint8_t playable;  // the zone can be played safely (a loop of at least one frame, a finite rate)
+  uint8_t unused[2];  // zero: a kept setup is copied into the render state whole
 };
+static_assert(sizeof(SamplerSetup) == ENGINE_SAMPLER_SETUP_BYTES);
 
 // The fields of a zone record (64 bytes, little-endian) that the engine uses.
 struct SampleZoneRange {
@@ -39,8 +41,28 @@ int32_t SamplerChooseZone(const SampleZone *zones, uint64_t zoneCount, float pit
 void SamplerSetupCompute(SamplerSetup *setup, const SampleZone *zone, float log2Frequency, float sampleRate,
                          float volume, bool oneShot, uint64_t importRootKey);
 
+// The values SamplerSetupCompute reads, bit for bit (the zone by the fields it checks and uses, not
+// by its address): two calls whose inputs are the same give the same setup, so a voice can keep its
+// setup while they are.
+void SamplerSetupInputs(float inputs[ENGINE_SAMPLER_SETUP_INPUTS], const SampleZone *zone, float log2Frequency,
+                        float sampleRate, float volume, bool oneShot, uint64_t importRootKey);
+
 // Renders n samples into left and right, advancing `position` (frames; -1 once a one-shot has ended).
 void SamplerRender(const SamplerSetup *setup, const SampleZone *zone, float *position, float *left, float *right,
                    int n);
+
+// One voice's part of SamplerRenderGroup: what SamplerRender takes.
+struct SamplerVoice {
+  const SamplerSetup *setup;
+  const SampleZone *zone;
+  float *position;
+  float *left;
+  float *right;
+};
+constexpr int SAMPLER_GROUP_MOST = 4;
+
+// Renders n samples of up to SAMPLER_GROUP_MOST voices, each exactly as SamplerRender would: their
+// position chains, each a run of dependent additions, are stepped side by side in one vector.
+void SamplerRenderGroup(const SamplerVoice *voices, int count, int n);
 
 }  // namespace ENGINE_NS

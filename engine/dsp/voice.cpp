@@ -191,8 +191,8 @@ static const OscillatorSetup *KeptOscillatorSetup(SynthVoice *voice, int o, floa
 }
 
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
-                       const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
-                       bool capture) {
+                       const RenderBlockContext *context, float ampLevelBefore, [[maybe_unused]] int frames,
+                       VoiceJob *job, bool capture) {
   const float *parameters = instance->renderParameters;
   float sampleRate = instance->sampleRate;
   float cents = CurrentPitch(voice, context) + voice->randomDetune;
@@ -224,14 +224,21 @@ void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoi
     if (zone) state->playingZone = &sample->zones[voice->zoneIndex];
     uint64_t importRoot = StatusGet(instance->status->importMarker) == 1 ? StatusGet(instance->status->importRootKey) : 0;
     float log2Frequency = SamplerLog2FrequencyFromBase(parameters, cents, base);
-    SamplerSetup setup;
-    SamplerSetupCompute(&setup, zone, log2Frequency, sampleRate, samplerVolume, parameters[P_SmpOneSh] > 0.5f,
-                        importRoot);
-    SamplerRender(&setup, zone, &voice->samplerPosition, job->samplerLeft, job->samplerRight, frames);
+    bool oneShot = parameters[P_SmpOneSh] > 0.5f;
+    float inputs[ENGINE_SAMPLER_SETUP_INPUTS];
+    SamplerSetupInputs(inputs, zone, log2Frequency, sampleRate, samplerVolume, oneShot, importRoot);
+    if (StoredInputsMatch(voice->samplerSetupInputs, &voice->samplerSetupKnown, inputs,
+                          ENGINE_SAMPLER_SETUP_INPUTS)) {
+      memcpy(&job->samplerSetup, voice->samplerSetup, sizeof job->samplerSetup);
+    } else {
+      SamplerSetupCompute(&job->samplerSetup, zone, log2Frequency, sampleRate, samplerVolume, oneShot, importRoot);
+      memcpy(voice->samplerSetup, &job->samplerSetup, sizeof job->samplerSetup);
+    }
+    job->samplerZone = zone;
+    job->samplerPosition = &voice->samplerPosition;
     job->samplerFiltered = parameters[P_FltInS] > 0.5f;
-    if (job->pictures)
-      WritePicture(job->pictures[3], &voice->picturePhases[3], FastExp2(log2Frequency), job->samplerLeft,
-                   job->samplerRight, frames);
+    job->samplerPicturePhase = &voice->picturePhases[3];
+    if (job->pictures) job->samplerPictureIncrement = FastExp2(log2Frequency);
   }
 
   float filterInputs[ENGINE_FILTER_INPUTS] = {parameters[P_FltCut], parameters[P_FltRes], parameters[P_FltKeyTk],
@@ -275,6 +282,18 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
   }
   OscillatorAdvance(setups, phases, rowList, together, frames);
 
+  // The samplers' positions likewise.
+  static_assert(VOICE_OUTPUT_GROUP <= SAMPLER_GROUP_MOST);
+  SamplerVoice samplers[VOICE_OUTPUT_GROUP];
+  int sampling = 0;
+  for (int v = 0; v < count; v++) {
+    VoiceJob *job = &jobs[v];
+    if (job->sampler)
+      samplers[sampling++] = {&job->samplerSetup, job->samplerZone, job->samplerPosition, job->samplerLeft,
+                              job->samplerRight};
+  }
+  SamplerRenderGroup(samplers, sampling, frames);
+
   VoiceOutputJob *outputs[VOICE_OUTPUT_GROUP];
   for (int v = 0; v < count; v++) {
     VoiceJob *job = &jobs[v];
@@ -296,6 +315,9 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
                      sourceRight, frames);
     }
     if (job->sampler) {
+      if (job->pictures)
+        WritePicture(job->pictures[3], job->samplerPicturePhase, job->samplerPictureIncrement, job->samplerLeft,
+                     job->samplerRight, frames);
       AddInto(job->samplerFiltered ? output->filterLeft : output->directLeft, job->samplerLeft, frames);
       AddInto(job->samplerFiltered ? output->filterRight : output->directRight, job->samplerRight, frames);
     }

@@ -5,6 +5,7 @@
 
 #include "engine/dsp/render.h"
 #include "engine/dsp/oscillator.h"
+#include "engine/dsp/sampler.h"
 #include "engine/dsp/voice_output.h"
 
 namespace ENGINE_NS {
@@ -37,8 +38,8 @@ float SynthVoiceModulate(ModulationState *modulation, bool released, int frames,
 void SynthVoiceRefreshCopies(ModulationState *modulation, const float *parameters);
 
 // What one voice renders in a sub-block, set up by SynthVoicePrepare and rendered with the other voices
-// of its group by SynthVoicesRender: the oscillators that sound, in their order, the sampler's output
-// and the output stage.
+// of its group by SynthVoicesRender: the oscillators that sound, in their order, the sampler and the
+// output stage.
 struct VoiceJob {
   const OscillatorSetup *oscillators[3];  // kept in the voice
   float *phases[3];         // each oscillator's lane phases, in the voice
@@ -52,16 +53,22 @@ struct VoiceJob {
   alignas(32) float samplerLeft[ENGINE_SUB_BLOCK];
   alignas(32) float samplerRight[ENGINE_SUB_BLOCK];
   VoiceOutputJob output;
+  // The sampler's setup, zone (or null) and position in the voice, rendered with the group's others,
+  // and its picture's phase and phase step.
+  SamplerSetup samplerSetup;
+  const SampleZone *samplerZone;
+  float *samplerPosition;
+  float *samplerPicturePhase;
+  float samplerPictureIncrement;
 };
 
-// Sets up the voice's sources, filter and amplifier for the sub-block into `job`, and renders its
-// sampler there. `capture` also writes the source pictures of the status.
+// Sets up the voice's sources, filter and amplifier for the sub-block into `job`. `capture` also writes the source pictures of the status.
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
                        const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
                        bool capture);
 
-// Renders up to VOICE_OUTPUT_GROUP prepared voices (the lane phases of their oscillators advancing
-// side by side) through their filters and amplifiers, and adds them into the two mix buses in their
+// Renders up to VOICE_OUTPUT_GROUP prepared voices (the lane phases of their oscillators, and their
+// samplers' positions, advancing side by side) through their filters and amplifiers, and adds them into the two mix buses in their
 // order: the very sums of rendering them one by one.
 void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float *right);
 

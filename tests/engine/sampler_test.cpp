@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/engine/dsp_generic.h"
@@ -167,48 +170,151 @@ void PlainSamplerRender(const SamplerSetup &setup, const SampleZone &zone, float
   *position = p;
 }
 
-TEST(Sampler, VectorReadsGiveWhatOneSampleAtATimeGivesBitForBit) {
-  struct Case {
-    const char *name;
-    float increment;
-    float start;
-    int loopStart, loopEnd;
-    bool oneShot, stereo;
-    int block;
-  } cases[] = {
-      {"slow, loop, odd blocks", 0.37f, 0, 10, 60, false, false, 7},
-      {"fast, loop, long blocks", 3.3f, 0, 10, 60, false, true, 37},
-      {"faster than the loop", 71.9f, 0, 10, 60, false, false, 32},
-      {"one-shot ends inside a block", 1.25f, 0, 10, 60, true, true, 32},
-      // 40 steps of 1.5 reach 60 at the last sample of the first 40, inside a call of 100.
-      {"one-shot ends at a block of 32 within a call", 1.5f, 12, 10, 60, true, false, 100},
-      {"start past the loop end", 0.9f, 70, 10, 60, false, false, 5},
-      {"one sample at a time", 0.61f, 3.5f, 0, 40, false, true, 1},
-  };
-  for (const Case &c : cases) {
-    std::vector<float> a, b;
-    for (int i = 0; i < c.loopEnd + 5; i++) {
+// Zones and setups that reach the position chain's corners: wraps, steps faster than the loop, one-shots
+// ending inside a row and at its end, a start past the loop end, blocks of every length.
+struct ChainCase {
+  const char *name;
+  float increment;
+  float start;
+  int loopStart, loopEnd;
+  bool oneShot, stereo;
+  int block;
+  bool bare = false;  // no frames after the loop end: its last frame is read with frame 0
+};
+const ChainCase kChainCases[] = {
+    {"slow, loop, odd blocks", 0.37f, 0, 10, 60, false, false, 7},
+    {"fast, loop, long blocks", 3.3f, 0, 10, 60, false, true, 37},
+    {"faster than the loop", 71.9f, 0, 10, 60, false, false, 32},
+    {"one-shot ends inside a block", 1.25f, 0, 10, 60, true, true, 32},
+    // 40 steps of 1.5 reach 60 at the last sample of the first 40, inside a call of 100.
+    {"one-shot ends at a block of 32 within a call", 1.5f, 12, 10, 60, true, false, 100},
+    {"start past the loop end", 0.9f, 70, 10, 60, false, false, 5},
+    {"one sample at a time", 0.61f, 3.5f, 0, 40, false, true, 1},
+    {"no frames after the loop end", 0.77f, 0, 10, 60, false, true, 32, true},
+};
+
+struct ChainVoice {
+  std::vector<float> a, b;
+  SampleZone zone{};
+  SamplerSetup setup;
+  float position, plainPosition;
+  explicit ChainVoice(const ChainCase &c) {
+    for (int i = 0; i < c.loopEnd + (c.bare ? 0 : 5); i++) {
       a.push_back(std::sin(0.3f * i) * 0.9f);
       b.push_back(std::cos(0.7f * i) * 0.5f);
     }
-    SampleZone zone{};
     zone.rate = kRate;
     zone.loopStart = static_cast<float>(c.loopStart);
     zone.loopEnd = static_cast<float>(c.loopEnd);
     zone.stereo = c.stereo;
     zone.channels[0] = SampleChannel{a.data(), 0, static_cast<int32_t>(a.size())};
     zone.channels[1] = SampleChannel{b.data(), 0, static_cast<int32_t>(b.size())};
-    SamplerSetup setup{c.increment, 0.7f, 0.3f, c.oneShot, 1};
-    float position = c.start, plainPosition = c.start;
+    setup = SamplerSetup{c.increment, 0.7f, 0.3f, c.oneShot, 1, {}};
+    position = plainPosition = c.start;
+  }
+};
+
+// Renders `voice` for n samples with the plain form and checks what the vector form gave against it.
+void ExpectPlain(ChainVoice &voice, const float *left, const float *right, int n, const std::string &where) {
+  std::vector<float> plainLeft(n), plainRight(n);
+  PlainSamplerRender(voice.setup, voice.zone, &voice.plainPosition, plainLeft.data(), plainRight.data(), n);
+  ASSERT_EQ(std::memcmp(&voice.position, &voice.plainPosition, sizeof voice.position), 0) << where;
+  for (int j = 0; j < n; j++) {
+    ASSERT_EQ(std::memcmp(&left[j], &plainLeft[j], 4), 0) << where << " sample " << j;
+    ASSERT_EQ(std::memcmp(&right[j], &plainRight[j], 4), 0) << where << " sample " << j;
+  }
+}
+
+TEST(Sampler, VectorReadsGiveWhatOneSampleAtATimeGivesBitForBit) {
+  for (const ChainCase &c : kChainCases) {
+    ChainVoice voice(c);
     for (int call = 0; call < 12; call++) {
-      std::vector<float> left(c.block), right(c.block), plainLeft(c.block), plainRight(c.block);
-      SamplerRender(&setup, &zone, &position, left.data(), right.data(), c.block);
-      PlainSamplerRender(setup, zone, &plainPosition, plainLeft.data(), plainRight.data(), c.block);
-      ASSERT_EQ(std::memcmp(&position, &plainPosition, sizeof position), 0) << c.name << " call " << call;
-      for (int j = 0; j < c.block; j++) {
-        ASSERT_EQ(std::memcmp(&left[j], &plainLeft[j], 4), 0) << c.name << " call " << call << " sample " << j;
-        ASSERT_EQ(std::memcmp(&right[j], &plainRight[j], 4), 0) << c.name << " call " << call << " sample " << j;
+      std::vector<float> left(c.block), right(c.block);
+      SamplerRender(&voice.setup, &voice.zone, &voice.position, left.data(), right.data(), c.block);
+      ExpectPlain(voice, left.data(), right.data(), c.block, std::string(c.name) + " call " + std::to_string(call));
+    }
+  }
+}
+
+TEST(Sampler, VoicesRenderedTogetherGiveWhatEachGivesAloneBitForBit) {
+  // Groups of one to four of the cases above, side by side, so that lanes wrap and end at different
+  // samples and at the same one; every group plays calls of several lengths.
+  const int count = static_cast<int>(sizeof kChainCases / sizeof kChainCases[0]);
+  for (int first = 0; first < count; first++) {
+    for (int size = 1; size <= SAMPLER_GROUP_MOST; size++) {
+      std::vector<std::unique_ptr<ChainVoice>> voices;
+      for (int k = 0; k < size; k++) voices.push_back(std::make_unique<ChainVoice>(kChainCases[(first + 2 * k) % count]));
+      for (int call = 0; call < 16; call++) {
+        const int lengths[] = {32, 37, 7, 1, 100, 31};
+        int n = lengths[(call + first) % 6];
+        std::vector<std::vector<float>> left(size, std::vector<float>(n)), right(size, std::vector<float>(n));
+        SamplerVoice group[SAMPLER_GROUP_MOST];
+        for (int k = 0; k < size; k++)
+          group[k] = {&voices[k]->setup, &voices[k]->zone, &voices[k]->position, left[k].data(), right[k].data()};
+        SamplerRenderGroup(group, size, n);
+        for (int k = 0; k < size; k++)
+          ExpectPlain(*voices[k], left[k].data(), right[k].data(), n,
+                      std::string(kChainCases[(first + 2 * k) % count].name) + " in a group of " +
+                          std::to_string(size) + ", call " + std::to_string(call));
       }
+    }
+  }
+}
+
+TEST(Sampler, SetupInputsTellApartEverySetupThatDiffers) {
+  // A stereo zone and the call that sets it up, and variants that each change one or two of the things
+  // SamplerSetupCompute reads: two calls with the same inputs must give the same setup.
+  struct Call {
+    SampleZone zone;
+    bool hasZone;
+    float log2Frequency, sampleRate, volume;
+    bool oneShot;
+    uint64_t root;
+  };
+  RampZone ramp(10, 60);
+  std::vector<float> right(ramp.frames.size(), 0.25f);
+  Call base = {ramp.zone, true, -7.5f, kRate, 0.8f, false, 0};
+  base.zone.stereo = 1;
+  base.zone.channels[1] = SampleChannel{right.data(), 0, static_cast<int32_t>(right.size())};
+  std::vector<std::function<void(Call &)>> changes = {
+      [](Call &c) { c.log2Frequency = -7.25f; },
+      [](Call &c) { c.sampleRate = 0.0f; },
+      [](Call &c) { SetRange(c.zone, -120000, 120000, -2, 2, 1); },
+      [](Call &c) { SetRange(c.zone, -120000, 120000, -2, 2, 1), c.sampleRate = 44100.0f; },
+      [](Call &c) { c.volume = 0.5f; },
+      [](Call &c) { c.oneShot = true; },
+      [](Call &c) { c.root = 72; },
+      [](Call &c) { c.root = 14; },
+      [](Call &c) { c.root = 151; },
+      [](Call &c) { c.hasZone = false; },
+      [](Call &c) { c.zone.rate = 44100.0f; },
+      [](Call &c) { c.zone.loopStart = 59.5f; },
+      [](Call &c) { c.zone.loopEnd = 70.0f; },
+      [](Call &c) { c.zone.channels[0].data = nullptr; },
+      [](Call &c) { c.zone.channels[0].length = 30; },
+      [](Call &c) { c.zone.channels[1].data = nullptr; },
+      [](Call &c) { c.zone.channels[1].data = nullptr, c.zone.stereo = 0; },
+      [](Call &c) { c.zone.channels[1].length = 30; },
+      [](Call &c) { c.zone.channels[1].length = 30, c.zone.stereo = 0; },
+  };
+  std::vector<Call> calls = {base};
+  for (auto &change : changes) {
+    calls.push_back(base);
+    change(calls.back());
+  }
+  std::vector<std::vector<float>> inputs;
+  std::vector<SamplerSetup> setups;
+  for (const Call &c : calls) {
+    const SampleZone *zone = c.hasZone ? &c.zone : nullptr;
+    inputs.emplace_back(ENGINE_SAMPLER_SETUP_INPUTS);
+    SamplerSetupInputs(inputs.back().data(), zone, c.log2Frequency, c.sampleRate, c.volume, c.oneShot, c.root);
+    setups.emplace_back();
+    SamplerSetupCompute(&setups.back(), zone, c.log2Frequency, c.sampleRate, c.volume, c.oneShot, c.root);
+  }
+  for (size_t i = 0; i < calls.size(); i++) {
+    for (size_t j = 0; j < i; j++) {
+      if (std::memcmp(inputs[i].data(), inputs[j].data(), ENGINE_SAMPLER_SETUP_INPUTS * sizeof(float)) != 0) continue;
+      EXPECT_EQ(std::memcmp(&setups[i], &setups[j], sizeof setups[i]), 0) << "calls " << j << " and " << i;
     }
   }
 }

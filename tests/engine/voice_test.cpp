@@ -324,6 +324,39 @@ TEST(Voice, ZoneWithoutALoopIsSilent) {
   EXPECT_LT(MeanPower(RenderLeft(synth, 0.1)), 1e-12);
 }
 
+TEST(Voice, KeptSamplerSetupGivesWhatWorkingItOutAgainGives) {
+  // A chord on the sampler whose volume, pitch, Master Octave and One Shot change now and then between
+  // sub-blocks and change back, with a glide: rendered as usual, and again with the kept setup forgotten.
+  std::vector<float> kept, fresh;
+  for (bool forget : {false, true}) {
+    TestSynth synth;
+    synth.Set(P_Osc1Vol, 0.0f);
+    synth.Set(P_SmpVol, 0.8f);
+    synth.Set(P_SmpKeyTk, 1.0f);
+    synth.Set(P_PortaTime, 0.3f);
+    synth.Render(0);
+    GiveZone(synth, 480, 4800);
+    for (int key : {48, 55, 60, 64, 67}) synth.Midi(0x90, key, 100);
+    std::vector<float> &out = forget ? fresh : kept;
+    for (int block = 0; block < 200; block++) {
+      if (block % 7 == 3) synth.Set(P_SmpVol, block % 2 ? 0.5f : 0.8f);
+      if (block % 11 == 5) synth.Set(P_SmpCoar, block % 2 ? 0.55f : 0.5f);
+      if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
+      if (block % 23 == 2) synth.Set(P_SmpOneSh, block % 2 ? 1.0f : 0.0f);
+      if (block == 60) synth.Midi(0x90, 72, 100);
+      if (forget) {
+        SynthVoiceState *state = synth.synth().renderState;
+        for (uint64_t i = 0; state && i < state->voiceCount; i++) state->voices[i].samplerSetupKnown = 0;
+      }
+      std::vector<float> part = synth.Render(32);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+  }
+  ASSERT_EQ(kept.size(), fresh.size());
+  EXPECT_GT(MeanPower(kept), 1e-4);
+  EXPECT_EQ(memcmp(kept.data(), fresh.data(), kept.size() * sizeof(float)), 0);
+}
+
 
 TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
   // A chord whose oscillator, pitch, Master Octave and filter settings change now and then between sub-blocks, and
