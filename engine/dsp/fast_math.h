@@ -35,14 +35,37 @@ template <typename T> static inline T FastFloor(T x) {
   return Select(small, FloorSmall(Select(small, x, Splat<T>(0.0f))), x);
 }
 
-// 2^x for x from -126 to 127.99999, with no test of the range.
-template <typename T> static inline T FastExp2Core(T x) {
-  T n = FloorSmall(x);
+// 2^x for x from -126 to 127.99999 from n = floor(x), with no test of the range.
+template <typename T> static inline T FastExp2FromFloor(T x, T n) {
   T r = x - n;
   T p = ((((0.0018965006f * r + 0.008942246f) * r + 0.055867314f) * r + 0.24013901f) * r + 0.69315493f) * r +
         0.9999999f;
   return AddToBits(p, TruncateToInt(n) * (1 << 23));
 }
+
+// 2^x for x from -126 to 127.99999, with no test of the range.
+template <typename T> static inline T FastExp2Core(T x) { return FastExp2FromFloor(x, FloorSmall(x)); }
+
+// floor(x) for |x| below 2^31, as FloorSmall gives it but for the sign of a zero: -0 may stay -0.
+// With SSE4.1 one rounding instruction, which gives floor(x) itself.
+template <typename T> static inline T FloorSmallAnySign(T x) { return FloorSmall(x); }
+#if defined(__SSE4_1__)
+template <> inline HalfLanes FloorSmallAnySign<HalfLanes>(HalfLanes x) { return __builtin_ia32_roundps(x, 9); }
+#endif
+#if defined(__AVX__)
+template <> inline Lanes FloorSmallAnySign<Lanes>(Lanes x) { return __builtin_ia32_roundps256(x, 9); }
+#elif defined(__SSE4_1__)
+template <> inline Lanes FloorSmallAnySign<Lanes>(Lanes x) {
+  HalfLanes low = __builtin_ia32_roundps(__builtin_shufflevector(x, x, 0, 1, 2, 3), 9);
+  HalfLanes high = __builtin_ia32_roundps(__builtin_shufflevector(x, x, 4, 5, 6, 7), 9);
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
+// FastExp2Core with the floor of FloorSmallAnySign: the very same result for every x of its range.
+// The floors can differ only at x = -0 (-0 against +0); there r is ±0, the polynomial of either is
+// 0.9999999 (each step adds a constant to ±0) and the integer of n is 0.
+template <typename T> static inline T FastExp2CoreAnyFloor(T x) { return FastExp2FromFloor(x, FloorSmallAnySign(x)); }
 
 // 2^x for x from -126 to 127.99999, or NaN (which gives 0); FastExp2 below holds x to that range.
 template <typename T> static inline T FastExp2Small(T x) {

@@ -23,12 +23,20 @@ void VoicePanFactors(float expression1, float *left, float *right) {
 // - |t| ≤ 1, so 1.3 t lies within ±π/2: the short forms of FastExp2 and FastSin give exactly their
 //   full results there.
 // - t is never −0 (e − 1 is +0 where e is 1) nor NaN, so the sine takes the sign of 1.3 t by its bit.
-template <typename V> static inline V ShapeVector(V x, float driveGain, float warm, float makeUp) {
+// It comes in two halves, x to t and t to the output, so that a loop can run each over many samples
+// (see ShapeGroup). The gains come as vectors of one value (rest = 1 − warm), so that a loop over
+// several voices reads them from memory rather than spreading each float over a register again.
+template <typename V> static inline V ShapeTanh(V x, V driveGain) {
   V h = MinOf(MaxOf(x * driveGain, Splat<V>(-50.0f)), Splat<V>(50.0f));
-  V e = FastExp2Core(h);
-  V t = (e - 1.0f) / (e + 1.0f);
+  V e = FastExp2CoreAnyFloor(h);
+  return (e - 1.0f) / (e + 1.0f);
+}
+template <typename V> static inline V ShapeColour(V t, V warm, V rest, V makeUp) {
   V u = 1.3f * t;
-  return (WithSignOf(FastSinSmallMagnitude(Abs(u)), u) * warm + t * (1.0f - warm)) * makeUp;
+  return (WithSignOf(FastSinSmallMagnitude(Abs(u)), u) * warm + t * rest) * makeUp;
+}
+template <typename V> static inline V ShapeVector(V x, V driveGain, V warm, V rest, V makeUp) {
+  return ShapeColour(ShapeTanh(x, driveGain), warm, rest, makeUp);
 }
 
 // With AVX eight samples at a time; without, four, which keeps the shaper's many values in the
@@ -39,13 +47,22 @@ typedef Lanes ShapeLanes;
 typedef HalfLanes ShapeLanes;
 #endif
 
-// The buses hold 32 samples, so a short sub-block's last group reads the zeros past its end.
+// The buses hold 32 samples, so a short sub-block's last group reads the zeros past its end. Both
+// halves of the shaper in turn over all the samples, as ShapeGroup.
 static void Shape(float *samples, float driveGain, float warm, float makeUp, int n) {
   static_assert(ENGINE_SUB_BLOCK % 8 == 0);
+  ShapeLanes driveGains = Splat<ShapeLanes>(driveGain), warms = Splat<ShapeLanes>(warm),
+             rests = Splat<ShapeLanes>(1.0f - warm), makeUps = Splat<ShapeLanes>(makeUp);
   for (int j = 0; j < n; j += (int)(sizeof(ShapeLanes) / sizeof(float))) {
     ShapeLanes x;
     __builtin_memcpy(&x, samples + j, sizeof x);
-    x = ShapeVector(x, driveGain, warm, makeUp);
+    x = ShapeTanh(x, driveGains);
+    __builtin_memcpy(samples + j, &x, sizeof x);
+  }
+  for (int j = 0; j < n; j += (int)(sizeof(ShapeLanes) / sizeof(float))) {
+    ShapeLanes x;
+    __builtin_memcpy(&x, samples + j, sizeof x);
+    x = ShapeColour(x, warms, rests, makeUps);
     __builtin_memcpy(samples + j, &x, sizeof x);
   }
 }
@@ -84,18 +101,90 @@ static bool FilterGivesZeros(const float *coefficients, float (*filterStates)[2]
   return AllZeroBits(&filterStates[0][0][0], 8) && AllZeroBits(filterLeft, n) && AllZeroBits(filterRight, n);
 }
 
-// The buses through the amplifier ramp and the pan into the mix; ramp[j] is j / n. The values are held
-// in locals and the pointers marked unaliased, so that the compiler runs the loop on vectors.
-static void AddToMix(const VoiceOutputSetup *setup, const float *__restrict ramp, const float *__restrict filterLeft,
-                     const float *__restrict filterRight, const float *__restrict directLeft,
-                     const float *__restrict directRight, float *__restrict mixLeft, float *__restrict mixRight,
-                     int n) {
-  float gainStart = setup->gainStart, panLeft = setup->panLeft, panRight = setup->panRight;
-  float difference = setup->gainEnd - gainStart;
-  for (int j = 0; j < n; j++) {
-    float gain = gainStart + difference * ramp[j];
-    mixLeft[j] += gain * panLeft * (filterLeft[j] + directLeft[j]);
-    mixRight[j] += gain * panRight * (filterRight[j] + directRight[j]);
+// The steps of the amplifier ramp, j / n: for a whole sub-block they are multiples of 1/32, exact.
+struct FullRamp {
+  alignas(32) float steps[ENGINE_SUB_BLOCK];
+  constexpr FullRamp() : steps() {
+    for (int j = 0; j < ENGINE_SUB_BLOCK; j++) steps[j] = (float)j / (float)ENGINE_SUB_BLOCK;
+  }
+};
+static constexpr FullRamp kFullRamp;
+
+// What the mix needs of one voice; the gains as vectors of one value each.
+struct MixVoice {
+  ShapeLanes driveGain, warm, rest, makeUp;
+  ShapeLanes gainStart, difference, panLeft, panRight;
+  ShapeLanes shaped;  // the shaper of +0, for a silent filter bus
+  float *filterLeft, *filterRight;
+  const float *directLeft, *directRight;
+  bool silent;
+};
+
+constexpr int SHAPE_WIDTH = (int)(sizeof(ShapeLanes) / sizeof(float));
+
+// step(voice, x) in place over the vectors of the eight samples at j of every filter bus that is not
+// silent.
+template <typename Step> LANES_INLINE void EachFilterVector(const MixVoice *voices, int count, int j, Step step) {
+  for (int v = 0; v < count; v++) {
+    const MixVoice *voice = &voices[v];
+    if (voice->silent) continue;
+    float *buses[2] = {voice->filterLeft, voice->filterRight};
+    for (float *bus : buses) {
+      for (int q = j; q < j + 8; q += SHAPE_WIDTH) {
+        ShapeLanes x;
+        __builtin_memcpy(&x, bus + q, sizeof x);
+        x = step(voice, x);
+        __builtin_memcpy(bus + q, &x, sizeof x);
+      }
+    }
+  }
+}
+
+// The eight samples at j of every filter bus that is not silent, shaped in place. First the tanh of
+// them all, then their colouring: each a shorter chain of dependent steps than the whole shaper, so
+// that the processor holds the steps of more samples at once (the chain, not the count of operations,
+// is what limits the shaper).
+LANES_INLINE void ShapeGroup(const MixVoice *voices, int count, int j) {
+  EachFilterVector(voices, count, j,
+                   [](const MixVoice *voice, ShapeLanes x) { return ShapeTanh(x, voice->driveGain); });
+  EachFilterVector(voices, count, j, [](const MixVoice *voice, ShapeLanes x) {
+    return ShapeColour(x, voice->warm, voice->rest, voice->makeUp);
+  });
+}
+
+// Samples j to j + width of every voice, shaped (ShapeGroup), through the amplifier ramp and the pan
+// into the mix: mix += gain × pan × (shaped + direct), gain = start + difference × ramp, voice by voice
+// in their order, the mix held in registers between the voices. Only the first `valid` samples are
+// stored.
+LANES_INLINE void MixSamples(const MixVoice *voices, int count, const float *ramp, float *mixLeft, float *mixRight,
+                             int j, int valid) {
+  ShapeLanes steps, left, right;
+  __builtin_memcpy(&steps, ramp + j, sizeof steps);
+  __builtin_memcpy(&left, mixLeft + j, sizeof left);
+  __builtin_memcpy(&right, mixRight + j, sizeof right);
+  for (int v = 0; v < count; v++) {
+    const MixVoice *voice = &voices[v];
+    ShapeLanes filterLeft, filterRight, directLeft, directRight;
+    if (voice->silent) {
+      filterLeft = filterRight = voice->shaped;
+    } else {
+      __builtin_memcpy(&filterLeft, voice->filterLeft + j, sizeof filterLeft);
+      __builtin_memcpy(&filterRight, voice->filterRight + j, sizeof filterRight);
+    }
+    __builtin_memcpy(&directLeft, voice->directLeft + j, sizeof directLeft);
+    __builtin_memcpy(&directRight, voice->directRight + j, sizeof directRight);
+    ShapeLanes gain = voice->gainStart + voice->difference * steps;
+    left += gain * voice->panLeft * (filterLeft + directLeft);
+    right += gain * voice->panRight * (filterRight + directRight);
+  }
+  if (valid >= SHAPE_WIDTH) {
+    __builtin_memcpy(mixLeft + j, &left, sizeof left);
+    __builtin_memcpy(mixRight + j, &right, sizeof right);
+  } else {
+    for (int i = 0; i < valid; i++) {
+      mixLeft[j + i] = left[i];
+      mixRight[j + i] = right[i];
+    }
   }
 }
 
@@ -103,53 +192,68 @@ void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, floa
   // Places of the group no voice takes filter zeros of their own.
   float spareStates[2][2][2] = {}, spareCoefficients[4] = {};
   alignas(32) float spareBus[2][8] = {};
-  FilterVoice voices[FILTER_VOICES];
-  bool silent[VOICE_OUTPUT_GROUP], anyFiltered = false;
-  for (int v = 0; v < FILTER_VOICES; v++) voices[v] = {spareStates, spareCoefficients, spareBus[0], spareBus[1]};
+  FilterVoice filters[FILTER_VOICES];
+  MixVoice voices[VOICE_OUTPUT_GROUP];
+  bool anyFiltered = false;
+  for (int v = 0; v < FILTER_VOICES; v++) filters[v] = {spareStates, spareCoefficients, spareBus[0], spareBus[1]};
   for (int v = 0; v < count; v++) {
     VoiceOutputJob *job = jobs[v];
-    silent[v] = FilterGivesZeros(job->setup.coefficients, job->filterStates, job->filterLeft, job->filterRight, n);
-    anyFiltered |= !silent[v];
+    const VoiceOutputSetup *setup = &job->setup;
+    MixVoice *voice = &voices[v];
+    DriveGains gains = DriveGainsFor(setup->drive);
+    voice->filterLeft = job->filterLeft;
+    voice->filterRight = job->filterRight;
+    voice->directLeft = job->directLeft;
+    voice->directRight = job->directRight;
+    voice->driveGain = Splat<ShapeLanes>(gains.drive);
+    voice->warm = Splat<ShapeLanes>(setup->warmMix);
+    voice->rest = Splat<ShapeLanes>(1.0f - setup->warmMix);
+    voice->makeUp = Splat<ShapeLanes>(gains.makeUp);
+    voice->gainStart = Splat<ShapeLanes>(setup->gainStart);
+    voice->difference = Splat<ShapeLanes>(setup->gainEnd - setup->gainStart);
+    voice->panLeft = Splat<ShapeLanes>(setup->panLeft);
+    voice->panRight = Splat<ShapeLanes>(setup->panRight);
+    voice->silent = FilterGivesZeros(setup->coefficients, job->filterStates, job->filterLeft, job->filterRight, n);
+    // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
+    if (voice->silent)
+      voice->shaped = ShapeVector(ShapeLanes{}, voice->driveGain, voice->warm, voice->rest, voice->makeUp);
+    anyFiltered |= !voice->silent;
   }
   int mode = jobs[0]->setup.filterMode;
-  // The amplifier ramp's steps, the same for every voice.
-  alignas(32) float ramp[ENGINE_SUB_BLOCK];
-  for (int j = 0; j < n; j++) ramp[j] = (float)j / (float)n;
-  // Eight samples at a time, so that the processor shapes one group while it filters the next.
+  alignas(32) float partRamp[ENGINE_SUB_BLOCK];
+  const float *ramp = kFullRamp.steps;
+  if (n != ENGINE_SUB_BLOCK) {
+    StoreZeros(partRamp, ENGINE_SUB_BLOCK);
+    for (int j = 0; j < n; j++) partRamp[j] = (float)j / (float)n;
+    ramp = partRamp;
+  }
   FilterGroup group;
   if (anyFiltered) {
     for (int v = 0; v < count; v++) {
-      voices[v].states = jobs[v]->filterStates;
-      voices[v].coefficients = jobs[v]->setup.coefficients;
+      filters[v].states = jobs[v]->filterStates;
+      filters[v].coefficients = jobs[v]->setup.coefficients;
     }
-    FilterGroupLoad(&group, voices);
+    FilterGroupLoad(&group, filters);
   }
-  for (int j = 0; j < n && anyFiltered; j += 8) {
+  // Groups of eight samples; the filter runs one group ahead of the shaper and the mix, so that the
+  // processor works on the shaper's independent values while the filter's chain of dependent steps
+  // waits.
+  auto filterGroupAt = [&](int j) {
     for (int v = 0; v < count; v++) {
-      voices[v].left = jobs[v]->filterLeft + j;
-      voices[v].right = jobs[v]->filterRight + j;
+      filters[v].left = jobs[v]->filterLeft + j;
+      filters[v].right = jobs[v]->filterRight + j;
     }
-    FilterGroupRun(&group, mode, voices, n - j < 8 ? n - j : 8);
-    for (int v = 0; v < count; v++) {
-      if (silent[v]) continue;
-      VoiceOutputJob *job = jobs[v];
-      DriveGains gains = DriveGainsFor(job->setup.drive);
-      Shape(job->filterLeft + j, gains.drive, job->setup.warmMix, gains.makeUp, 8);
-      Shape(job->filterRight + j, gains.drive, job->setup.warmMix, gains.makeUp, 8);
-    }
+    FilterGroupRun(&group, mode, filters, n - j < 8 ? n - j : 8);
+  };
+  if (anyFiltered) filterGroupAt(0);
+  for (int j = 0; j < n; j += 8) {
+    if (anyFiltered && j + 8 < n) filterGroupAt(j + 8);
+    if (anyFiltered) ShapeGroup(voices, count, j);
+    MixSamples(voices, count, ramp, mixLeft, mixRight, j, n - j);
+    if (SHAPE_WIDTH < 8 && j + SHAPE_WIDTH < n)
+      MixSamples(voices, count, ramp, mixLeft, mixRight, j + SHAPE_WIDTH, n - j - SHAPE_WIDTH);
   }
-  if (anyFiltered) FilterGroupStore(&group, voices);
-  for (int v = 0; v < count; v++) {
-    VoiceOutputJob *job = jobs[v];
-    if (silent[v]) {
-      // Nothing reaches the filter: every sample of both channels shapes +0 into the same value.
-      DriveGains gains = DriveGainsFor(job->setup.drive);
-      float shaped = ShapeVector(ShapeLanes{}, gains.drive, job->setup.warmMix, gains.makeUp)[0];
-      for (int j = 0; j < n; j++) job->filterLeft[j] = job->filterRight[j] = shaped;
-    }
-    AddToMix(&job->setup, ramp, job->filterLeft, job->filterRight, job->directLeft, job->directRight, mixLeft, mixRight,
-             n);
-  }
+  if (anyFiltered) FilterGroupStore(&group, filters);
 }
 
 }  // namespace ENGINE_NS

@@ -48,7 +48,8 @@ constexpr int VOICE_OUTPUT_GROUP = 4;
 
 // Filters and shapes the filter buses of `count` voices (at most VOICE_OUTPUT_GROUP, all of one filter
 // mode; the buses change in place) and adds the voices into mixLeft and mixRight, in their order:
-// the very sums of adding them one by one.
+// the very sums of adding them one by one. The mix buses hold ENGINE_SUB_BLOCK samples, of which the
+// first n change.
 void VoiceOutputMix(VoiceOutputJob *const *jobs, int count, float *mixLeft, float *mixRight, int n);
 
 }  // namespace ENGINE_NS
