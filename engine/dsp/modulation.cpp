@@ -124,7 +124,8 @@ float ModulationRunLive(ModulationState *modulation, bool released, int n, const
 
 void SynthVoiceRoutesDecode(const float *parameters, RenderBlockContext *context) {
   ModulationDecodeRoutes(parameters, context->routeSources, context->routeDestinations);
-  context->liveRouteCount = ModulationLiveRoutes(context->routeSources, context->routeDestinations, context->liveRoutes);
+  context->liveRouteCount =
+      ModulationLiveRoutes(context->routeSources, context->routeDestinations, context->liveRoutes);
 }
 
 float SynthVoiceModulate(ModulationState *modulation, bool released, int frames, SynthInstance *instance,
