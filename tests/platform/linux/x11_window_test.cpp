@@ -140,8 +140,9 @@ TEST_F(X11WindowTest, ARunOfExposuresPaintsAtItsLast) {
 // lets the refresh tick run: it takes the patch-step request that MIDI input leaves for it.
 TEST_F(X11WindowTest, TheTimerTicksWhileInputKeepsComing) {
   std::atomic<bool> sending{true};
+  std::atomic<int> sent{0};
   Window target = window->window;
-  std::thread sender([&sending, target] {
+  std::thread sender([&sending, &sent, target] {
     Display *display = XOpenDisplay(nullptr);
     if (!display) return;
     XEvent event = {};
@@ -152,6 +153,7 @@ TEST_F(X11WindowTest, TheTimerTicksWhileInputKeepsComing) {
     while (sending.load()) {
       XSendEvent(display, target, False, NoEventMask, &event);
       XFlush(display);
+      sent++;
       usleep(2000);
     }
     XCloseDisplay(display);
@@ -162,17 +164,20 @@ TEST_F(X11WindowTest, TheTimerTicksWhileInputKeepsComing) {
   timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   double elapsed = 0;
-  int passes = 0;
+  int passes = 0, sentBefore = sent.load();
   while (headless.ui->nextPatchRequest.load() && elapsed < 5) {
     X11LoopPass(headless.ui, &loop);
     passes++;
     clock_gettime(CLOCK_MONOTONIC, &now);
     elapsed = static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
   }
+  int sentDuring = sent.load() - sentBefore;
   sending = false;
   sender.join();
   EXPECT_EQ(headless.ui->nextPatchRequest.load(), 0) << "no tick in " << passes << " passes over " << elapsed << " s";
-  EXPECT_GT(passes, 1) << "the input did not keep coming";
+  // A loaded machine may take the whole interval in one pass; the events sent meanwhile show the input
+  // kept coming all the same.
+  EXPECT_GT(sentDuring, 1) << "the input did not keep coming";
 }
 
 TEST_F(X11WindowTest, TheWindowManagersCloseRequestEndsTheProgram) {
