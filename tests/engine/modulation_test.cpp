@@ -141,7 +141,7 @@ TEST(Modulation, LiveRoutesGiveWhatTakingEachRouteInTurnGivesBitForBit) {
   // Routes with and without a source or a destination, two into the cutoff whose clamping makes their
   // order matter, and one into a switch. Applying the routes one at a time in their order, each from the
   // same state, must give the very parameters of one run over the live routes; in reverse it must not.
-  const float constant = OptionValue(8), velocity = OptionValue(7);
+  const float constant = OptionValue(8);
   std::vector<float> params = InitialVoiceParams();
   const std::pair<int, float> settings[] = {
       {62, OptionValue(40)}, {64, 0.9f},                        // mod env 1 into 40
