@@ -188,7 +188,6 @@ LANES_INLINE V WaveSample(V x, V f, V invF2, float s) {
   }
 }
 
-
 // The lane phases of K oscillators advanced side by side, sample by sample, each row and lane 0
 // written down before its sample: the chains of dependent steps of the oscillators overlap. The
 // places written to are held in locals, which no store can change. Without AVX the phases are held

@@ -59,9 +59,9 @@ void WriteScope(float *phase, float increment, float (*scope)[STATUS_PICTURE_SIZ
   }
 }
 
-// What a voice's modulation changed in the render parameters, put back from the block's snapshot: the
-// routes write only their destinations, so those are all there is to put back, unless a note's
-// parameter offsets (`whole`) changed them all.
+// What a voice's modulation changed in the render parameters, put back from the block's snapshot: only
+// the live routes write, each into its destination, so those are all there is to put back, unless a
+// note's parameter offsets (`whole`) changed them all.
 struct ParameterChanges {
   bool modified;
   bool whole;
@@ -73,9 +73,9 @@ void RestoreParameters(SynthInstance *instance, const SynthVoiceState *state, co
   if (changes->whole) {
     memcpy(instance->renderParameters, state->parameterSnapshot, sizeof state->parameterSnapshot);
   } else {
-    for (int i = 0; i < ENGINE_ROUTE_COUNT; i++) {
-      int d = context->routeDestinations[i];
-      if (d >= 0) instance->renderParameters[d] = state->parameterSnapshot[d];
+    for (int k = 0; k < context->liveRouteCount; k++) {
+      int d = context->routeDestinations[context->liveRoutes[k]];
+      instance->renderParameters[d] = state->parameterSnapshot[d];
     }
   }
   changes->modified = false;
@@ -283,7 +283,7 @@ void SynthRenderBlock(SynthInstance *instance, float *buffer, uint64_t frames, b
       float ampBefore =
           SynthVoiceModulate(&voice->modulation, voice->released, length, instance, &context, &changes.modified);
       if (complete) SynthVoiceRefreshCopies(&voice->modulation, parameters);
-      SynthVoicePrepare(state, instance, voice, &context, ampBefore, length, &jobs[pending], capture && i == newest);
+      SynthVoicePrepare(state, instance, voice, &context, ampBefore, &jobs[pending], capture && i == newest);
       if (++pending == VOICE_OUTPUT_GROUP) {
         SynthVoicesRender(jobs, pending, length, left, right);
         pending = 0;

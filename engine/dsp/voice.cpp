@@ -210,8 +210,7 @@ static const OscillatorSetup *KeptOscillatorSetup(SynthVoice *voice, int o, floa
 }
 
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
-                       const RenderBlockContext *context, float ampLevelBefore, [[maybe_unused]] int frames,
-                       VoiceJob *job, bool capture) {
+                       const RenderBlockContext *context, float ampLevelBefore, VoiceJob *job, bool capture) {
   const float *parameters = instance->renderParameters;
   float sampleRate = instance->sampleRate;
   float cents = CurrentPitch(voice, context) + voice->randomDetune;

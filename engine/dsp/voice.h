@@ -62,14 +62,14 @@ struct VoiceJob {
   float samplerPictureIncrement;
 };
 
-// Sets up the voice's sources, filter and amplifier for the sub-block into `job`. `capture` also writes the source pictures of the status.
+// Sets up the voice's sources, filter and amplifier for the sub-block into `job`. `capture` also writes
+// the source pictures of the status.
 void SynthVoicePrepare(SynthVoiceState *state, SynthInstance *instance, SynthVoice *voice,
-                       const RenderBlockContext *context, float ampLevelBefore, int frames, VoiceJob *job,
-                       bool capture);
+                       const RenderBlockContext *context, float ampLevelBefore, VoiceJob *job, bool capture);
 
 // Renders up to VOICE_OUTPUT_GROUP prepared voices (the lane phases of their oscillators, and their
-// samplers' positions, advancing side by side) through their filters and amplifiers, and adds them into the two mix buses in their
-// order: the very sums of rendering them one by one.
+// samplers' positions, advancing side by side) through their filters and amplifiers, and adds them
+// into the two mix buses in their order: the very sums of rendering them one by one.
 void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float *right);
 
 }  // namespace ENGINE_NS
