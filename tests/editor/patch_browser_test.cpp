@@ -136,7 +136,9 @@ TEST_F(PatchBrowserPage, AClickLoadsAPatchAndAClickOnTheStarsRatesIt) {
   // The rating went to the files.
   PatchDatabaseLoad();
   for (uint64_t i = 0; i < patchDatabase.count; i++) {
-    if (patchDatabase.items[i].path && Narrow(patchDatabase.items[i].path) == path) EXPECT_EQ(patchDatabase.items[i].stars, 5);
+    if (patchDatabase.items[i].path && Narrow(patchDatabase.items[i].path) == path) {
+      EXPECT_EQ(patchDatabase.items[i].stars, 5);
+    }
   }
 }
 

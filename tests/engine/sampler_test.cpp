@@ -353,7 +353,9 @@ TEST(Sampler, VoiceWithoutOscillatorsTakesTheSamplerIntoItsBusAsAClearedBusAddin
       float position = 3.5f;
       alignas(32) float plainLeft[ENGINE_SUB_BLOCK], plainRight[ENGINE_SUB_BLOCK];
       SamplerRender(&setup, &zone, &position, plainLeft, plainRight, n);
-      if (volume < 1e-20f) ASSERT_TRUE(std::signbit(plainLeft[0]) && plainLeft[0] == 0.0f);
+      if (volume < 1e-20f) {
+        ASSERT_TRUE(std::signbit(plainLeft[0]) && plainLeft[0] == 0.0f);
+      }
 
       static VoiceJob job;
       std::memset(&job, 0, sizeof job);

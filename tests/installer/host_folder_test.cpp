@@ -34,7 +34,9 @@ TEST(InstallerHostFolder, TakesOnlyAbsoluteDrivePathsWithoutClimbing) {
     const bool ok = InstallerHostFolderFromValue(c.value.data(), c.value.size(), folder, 64);
     SCOPED_TRACE(std::string(c.value.begin(), c.value.end()));
     EXPECT_EQ(ok, c.folder != nullptr);
-    if (ok && c.folder) EXPECT_TRUE(std::u16string(folder) == c.folder);
+    if (ok && c.folder) {
+      EXPECT_TRUE(std::u16string(folder) == c.folder);
+    }
   }
 }
 

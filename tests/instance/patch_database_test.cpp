@@ -165,7 +165,9 @@ TEST_F(PatchDatabaseTest, ARebuildListsFactoryAndUserPatchesAndWritesBothFilesAl
     EXPECT_EQ(Narrow(read->date), dates[i]);
   }
   for (uint64_t i = 0; i < patchDatabase.count; i++) {
-    if (!patchDatabase.items[i].path) EXPECT_GT(patchDatabase.items[i].order, 3);
+    if (!patchDatabase.items[i].path) {
+      EXPECT_GT(patchDatabase.items[i].order, 3);
+    }
   }
 }
 

@@ -54,7 +54,9 @@ class RawMIDI : public ::testing::Test {
   void Device(const std::string &name, const char *id, bool node = true) {
     std::filesystem::create_directories(classFolder + "/" + name + "/device");
     if (id) tree.Write("class/" + name + "/device/id", id);
-    if (node) ASSERT_EQ(mkfifo((deviceFolder + "/" + name).c_str(), 0600), 0);
+    if (node) {
+      ASSERT_EQ(mkfifo((deviceFolder + "/" + name).c_str(), 0600), 0);
+    }
   }
 
   std::vector<std::pair<std::u32string, std::string>> Listed() const {
@@ -69,7 +71,9 @@ class RawMIDI : public ::testing::Test {
   // Opens the FIFO of `name` as the chosen input, and its writing end.
   void OpenDevice(const std::string &name) {
     std::string node = deviceFolder + "/" + name;
-    if (!std::filesystem::exists(node)) ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+    if (!std::filesystem::exists(node)) {
+      ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+    }
     HostDeviceListClear(&host.midiInputs);
     HostDeviceListAdd(&host.midiInputs, WideStringFromBytes("Keys", -1), strdup((deviceFolder + "/" + name).c_str()));
     HostDeviceListChoose(&host.midiInputs, 0);
