@@ -44,7 +44,7 @@ struct FakeRender {
 
 struct Recording {
   double pitch;
-  double rms;
+  double level;  // the median of each cycle's peak: the tone's amplitude where it sounds
 };
 
 // Records `seconds` of the null sink's monitor at 48 kHz mono and measures what it heard, leaving out
@@ -61,22 +61,29 @@ Recording RecordMonitor(const TempFolder &folder, const std::string &sink, doubl
   memcpy(samples.data(), bytes.data(), samples.size() * 4);
   size_t start = 12000;
   if (samples.size() < start + 24000) return {0, 0};
-  // The median distance between upward zero crossings: a gap where the server ran dry does not move it.
-  std::vector<double> periods;
-  double energy = 0;
+  // Medians over the cycles between upward zero crossings: a gap where a loaded server ran dry moves
+  // neither the pitch nor the level.
+  std::vector<double> periods, peaks;
   double previous = -1;
+  double peak = 0;
   for (size_t i = start + 1; i < samples.size(); i++) {
-    energy += samples[i] * samples[i];
+    peak = std::max(peak, static_cast<double>(fabsf(samples[i])));
     if (samples[i - 1] < 0 && samples[i] >= 0) {
       double crossing = i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]);
-      if (previous >= 0) periods.push_back(crossing - previous);
+      if (previous >= 0) {
+        periods.push_back(crossing - previous);
+        peaks.push_back(peak);
+      }
       previous = crossing;
+      peak = 0;
     }
   }
   if (periods.empty()) return {0, 0};
-  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-  double pitch = 48000.0 / periods[periods.size() / 2];
-  return {pitch, sqrt(energy / (samples.size() - start - 1))};
+  auto median = [](std::vector<double> &values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  };
+  return {48000.0 / median(periods), median(peaks)};
 }
 
 std::string Shell(const std::string &command) {
@@ -116,7 +123,7 @@ TEST_F(PulseOutputTest, PlaysTheRenderedToneAtItsPitch) {
   ASSERT_TRUE(Open(sink.c_str(), 48000));
   Recording heard = Record(1.5);
   EXPECT_NEAR(heard.pitch, kTone, kTone * 0.01);
-  EXPECT_GT(heard.rms, 0.25);  // a sine of amplitude 0.5 has 0.35
+  EXPECT_NEAR(heard.level, 0.5, 0.05);  // the sine's amplitude
   EXPECT_EQ(FakeRender::lastFrames, 1024u);
   EXPECT_EQ(output.blockBytes, 1024u * 8);
 }
@@ -135,7 +142,7 @@ TEST_F(PulseOutputTest, TheServersDefaultSinkOpensWithoutAName) {
   bool opened = Open(nullptr, 48000);
   unsetenv("PULSE_SINK");
   ASSERT_TRUE(opened);
-  EXPECT_GT(Record(1.0).rms, 0.25);
+  EXPECT_NEAR(Record(1.0).level, 0.5, 0.05);
 }
 
 TEST_F(PulseOutputTest, AnUnknownSinkDoesNotOpen) {
