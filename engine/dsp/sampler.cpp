@@ -184,30 +184,51 @@ static inline Frames InterpolateFrames(const SampleChannel &ch, const float *p) 
   return a + (b - a) * t;
 }
 
-// n samples of one channel, times gain.
+// n samples of one channel, times gain; with kAddZero each plus 0.0f, as the first source added into
+// a cleared bus is.
+template <bool kAddZero>
 static void ReadFrames(const SampleChannel &ch, const float *positions, float gain, float *out, int n) {
   int j = 0;
   for (; j + kFramesWidth <= n; j += kFramesWidth) {
     Frames value = InterpolateFrames(ch, positions + j) * gain;
+    if (kAddZero) value = value + 0.0f;
     memcpy(out + j, &value, sizeof value);
   }
-  for (; j < n; j++) out[j] = gain * Interpolate(ch, positions + j);
+  for (; j < n; j++) {
+    float value = gain * Interpolate(ch, positions + j);
+    out[j] = kAddZero ? value + 0.0f : value;
+  }
 }
 
 // A mono zone's one read, for both sides.
+template <bool kAddZero>
 static void ReadFramesMono(const SampleChannel &ch, const float *positions, float gainLeft, float gainRight,
                            float *left, float *right, int n) {
   int j = 0;
   for (; j + kFramesWidth <= n; j += kFramesWidth) {
     Frames value = InterpolateFrames(ch, positions + j);
     Frames l = value * gainLeft, r = value * gainRight;
+    if (kAddZero) l = l + 0.0f, r = r + 0.0f;
     memcpy(left + j, &l, sizeof l);
     memcpy(right + j, &r, sizeof r);
   }
   for (; j < n; j++) {
     float value = Interpolate(ch, positions + j);
-    left[j] = gainLeft * value;
-    right[j] = gainRight * value;
+    float l = gainLeft * value, r = gainRight * value;
+    left[j] = kAddZero ? l + 0.0f : l;
+    right[j] = kAddZero ? r + 0.0f : r;
+  }
+}
+
+// n samples of one voice from the given positions, into its channels from `offset` on.
+template <bool kAddZero>
+static void ReadVoice(const SamplerVoice &v, const float *positions, int offset, int n) {
+  if (v.zone->stereo) {
+    ReadFrames<kAddZero>(v.zone->channels[0], positions, v.setup->gainLeft, v.left + offset, n);
+    ReadFrames<kAddZero>(v.zone->channels[1], positions, v.setup->gainRight, v.right + offset, n);
+  } else {
+    ReadFramesMono<kAddZero>(v.zone->channels[0], positions, v.setup->gainLeft, v.setup->gainRight, v.left + offset,
+                             v.right + offset, n);
   }
 }
 
@@ -289,14 +310,8 @@ void SamplerRenderGroup(const SamplerVoice *voices, int count, int n) {
     RowsToRuns(rows, runs, m);
     for (int k = 0; k < SAMPLER_GROUP_MOST; k++) {
       if (!live[k]) continue;
-      const SamplerVoice &v = voices[k];
-      if (v.zone->stereo) {
-        ReadFrames(v.zone->channels[0], runs[k], v.setup->gainLeft, v.left + j, sounding[k]);
-        ReadFrames(v.zone->channels[1], runs[k], v.setup->gainRight, v.right + j, sounding[k]);
-      } else {
-        ReadFramesMono(v.zone->channels[0], runs[k], v.setup->gainLeft, v.setup->gainRight, v.left + j,
-                       v.right + j, sounding[k]);
-      }
+      if (voices[k].addZero) ReadVoice<true>(voices[k], runs[k], j, sounding[k]);
+      else ReadVoice<false>(voices[k], runs[k], j, sounding[k]);
       done[k] = j + sounding[k];
       live[k] = sounding[k] == m;
     }
@@ -307,7 +322,7 @@ void SamplerRenderGroup(const SamplerVoice *voices, int count, int n) {
 
 void SamplerRender(const SamplerSetup *setup, const SampleZone *zone, float *position, float *left, float *right,
                    int n) {
-  SamplerVoice voice = {setup, zone, position, left, right};
+  SamplerVoice voice = {setup, zone, position, left, right, false};
   SamplerRenderGroup(&voice, 1, n);
 }
 

@@ -58,6 +58,7 @@ struct SamplerVoice {
   float *position;
   float *left;
   float *right;
+  bool addZero;  // each sample written plus 0.0f, as the first source added into a cleared bus is
 };
 constexpr int SAMPLER_GROUP_MOST = 4;
 

@@ -302,7 +302,8 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
 
   // The samplers' positions likewise.
   static_assert(VOICE_OUTPUT_GROUP <= SAMPLER_GROUP_MOST);
-  // A sampler whose bus no oscillator reaches renders straight into it.
+  // A sampler whose bus no oscillator reaches renders straight into it, as the first source added into
+  // it would be (unless its picture is drawn first, from the sampler's own samples).
   SamplerVoice samplers[VOICE_OUTPUT_GROUP];
   bool samplerIntoBus[VOICE_OUTPUT_GROUP];
   int sampling = 0;
@@ -317,7 +318,8 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
       left = job->samplerFiltered ? job->output.filterLeft : job->output.directLeft;
       right = job->samplerFiltered ? job->output.filterRight : job->output.directRight;
     }
-    samplers[sampling++] = {&job->samplerSetup, job->samplerZone, job->samplerPosition, left, right};
+    samplers[sampling++] = {&job->samplerSetup, job->samplerZone, job->samplerPosition, left, right,
+                            alone && !job->pictures};
   }
   SamplerRenderGroup(samplers, sampling, frames);
 
@@ -336,7 +338,9 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
         WritePicture(job->pictures[job->pictureIndex[o]], job->picturePhases[o], setup->frequency, sourceLeft,
                      sourceRight, frames);
     }
-    if (job->sampler) {
+    if (job->sampler && samplerIntoBus[v] && !job->pictures) {
+      buses.written[job->samplerFiltered] = true;
+    } else if (job->sampler) {
       bool filtered = job->samplerFiltered;
       const float *samplerLeft = samplerIntoBus[v] ? buses.left[filtered] : job->samplerLeft;
       const float *samplerRight = samplerIntoBus[v] ? buses.right[filtered] : job->samplerRight;

@@ -251,7 +251,7 @@ TEST(Sampler, VoicesRenderedTogetherGiveWhatEachGivesAloneBitForBit) {
         std::vector<std::vector<float>> left(size, std::vector<float>(n)), right(size, std::vector<float>(n));
         SamplerVoice group[SAMPLER_GROUP_MOST];
         for (int k = 0; k < size; k++)
-          group[k] = {&voices[k]->setup, &voices[k]->zone, &voices[k]->position, left[k].data(), right[k].data()};
+          group[k] = {&voices[k]->setup, &voices[k]->zone, &voices[k]->position, left[k].data(), right[k].data(), false};
         SamplerRenderGroup(group, size, n);
         for (int k = 0; k < size; k++)
           ExpectPlain(*voices[k], left[k].data(), right[k].data(), n,
@@ -338,15 +338,19 @@ TEST(Sampler, ChoosesTheFirstMatchingZone) {
 TEST(Sampler, VoiceWithoutOscillatorsTakesTheSamplerIntoItsBusAsAClearedBusAddingItGives) {
   // A zone of negative frames played at a volume whose square underflows: the sampler gives -0, which an
   // addition into a cleared bus turns into +0. The sampler of a voice without oscillators renders
-  // straight into its direct bus, which must then hold what +0 + the sampler gives, bit for bit.
+  // straight into its direct bus, which must then hold what +0 + the sampler gives, bit for bit, from a
+  // mono zone and from a stereo one.
   std::vector<float> frames(300);
   for (size_t i = 0; i < frames.size(); i++) frames[i] = -0.25f - 0.001f * (float)(i % 17);
   SampleZone zone{};
   zone.rate = kRate;
   zone.loopStart = 10;
   zone.loopEnd = 295;
-  zone.channels[0] = SampleChannel{frames.data(), 0.0f, static_cast<int32_t>(frames.size())};
-  for (float volume : {1e-30f, 0.6f}) {
+  zone.channels[0] = zone.channels[1] = SampleChannel{frames.data(), 0.0f, static_cast<int32_t>(frames.size())};
+  for (int variant = 0; variant < 4; variant++) {
+    int stereo = variant / 2;
+    float volume = variant % 2 ? 0.6f : 1e-30f;
+    zone.stereo = (uint8_t)stereo;
     for (int n : {32, 13}) {
       SamplerSetup setup;
       SamplerSetupCompute(&setup, &zone, std::log2(300.0f / kRate), kRate, volume, false, 0);
@@ -373,8 +377,8 @@ TEST(Sampler, VoiceWithoutOscillatorsTakesTheSamplerIntoItsBusAsAClearedBusAddin
       for (int j = 0; j < n; j++) {
         float cleared = 0.0f;
         float left = cleared + plainLeft[j], right = cleared + plainRight[j];
-        ASSERT_EQ(std::memcmp(&job.output.directLeft[j], &left, 4), 0) << volume << " " << n << " " << j;
-        ASSERT_EQ(std::memcmp(&job.output.directRight[j], &right, 4), 0) << volume << " " << n << " " << j;
+        ASSERT_EQ(std::memcmp(&job.output.directLeft[j], &left, 4), 0) << stereo << " " << volume << " " << n << " " << j;
+        ASSERT_EQ(std::memcmp(&job.output.directRight[j], &right, 4), 0) << stereo << " " << volume << " " << n << " " << j;
       }
       EXPECT_EQ(voicePosition, position);
     }
