@@ -134,9 +134,9 @@ struct SynthVoice {
   uint8_t filterCoefficientsKnown;
   float filterInputs[ENGINE_FILTER_INPUTS];
   unsigned char oscillatorSetups[3][ENGINE_OSCILLATOR_SETUP_BYTES];
-  // log2 of the pitch base and the value it was taken of (it changes only with Master Octave or
-  // the rate); 0 in `baseLog2Known` until the first.
-  float baseLog2Argument;
+  // log2 of the pitch base and the Master Octave and rate it was worked out from; 0 in
+  // `baseLog2Known` until the first.
+  float baseLog2Inputs[2];
   float baseLog2;
   uint8_t baseLog2Known;
   // log2 of Master Octave for the key pitch, kept likewise with the value it was taken of.

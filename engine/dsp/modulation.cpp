@@ -95,6 +95,8 @@ float ModulationRunLive(ModulationState *modulation, bool released, int n, const
   for (int e = 0; e < 3; e++)
     before[e] = EnvelopeStep(&modulation->envelopes[e], &modulation->envelopeParameters[e], e == AMP_ENVELOPE, seconds).before;
 
+  // Without live routes the sources are read by nothing.
+  if (liveCount == 0) return before[AMP_ENVELOPE];
   float source[MODULATION_SOURCE_COUNT] = {
       lfoUni[0],
       lfoUni[1],

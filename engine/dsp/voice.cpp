@@ -178,12 +178,12 @@ static void ChooseZone(SynthVoice *voice, const SampleZoneSet *sample, const flo
   voice->samplerPosition = 0.0f;
 }
 
-// The pitch base of oscillators and sampler, its log2f kept from the sub-block before while its
-// argument is bit for bit the same.
+// The pitch base of oscillators and sampler, kept from the sub-block before while Master Octave and
+// the rate, all that its argument is worked out from, are bit for bit the same.
 static float VoiceBaseLog2(SynthVoice *voice, const float *parameters, float sampleRate) {
-  float argument = OscillatorBaseArgument(parameters, sampleRate);
-  if (!StoredInputsMatch(&voice->baseLog2Argument, &voice->baseLog2Known, &argument, 1))
-    voice->baseLog2 = log2f(argument);
+  float inputs[2] = {parameters[P_MstOct], sampleRate};
+  if (!StoredInputsMatch(voice->baseLog2Inputs, &voice->baseLog2Known, inputs, 2))
+    voice->baseLog2 = log2f(OscillatorBaseArgument(parameters, sampleRate));
   return voice->baseLog2;
 }
 

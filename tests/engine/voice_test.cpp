@@ -342,6 +342,7 @@ TEST(Voice, KeptSamplerSetupGivesWhatWorkingItOutAgainGives) {
       if (block % 7 == 3) synth.Set(P_SmpVol, block % 2 ? 0.5f : 0.8f);
       if (block % 11 == 5) synth.Set(P_SmpCoar, block % 2 ? 0.55f : 0.5f);
       if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
+      if (block % 23 == 12) synth.synth().sampleRate = block % 2 ? 48000.0f : 44100.0f;
       if (block % 23 == 2) synth.Set(P_SmpOneSh, block % 2 ? 1.0f : 0.0f);
       if (block == 60) synth.Midi(0x90, 72, 100);
       if (forget) {
@@ -359,8 +360,8 @@ TEST(Voice, KeptSamplerSetupGivesWhatWorkingItOutAgainGives) {
 
 
 TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
-  // A chord whose oscillator, pitch, Master Octave and filter settings change now and then between sub-blocks, and
-  // change back: rendered as usual, and again with every kept setup forgotten before each sub-block.
+  // A chord whose oscillator, pitch, Master Octave, filter and rate settings change now and then between sub-blocks,
+  // and change back: rendered as usual, and again with every kept setup forgotten before each sub-block.
   std::vector<float> kept, fresh;
   for (bool forget : {false, true}) {
     TestSynth synth;
@@ -376,6 +377,7 @@ TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
       if (block % 13 == 0) synth.Set(P_FltCut, block % 2 ? 0.3f : 0.7f);
       if (block % 17 == 8) synth.Set(P_Osc1Coar, block % 2 ? 0.55f : 0.5f);
       if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
+      if (block % 23 == 12) synth.synth().sampleRate = block % 2 ? 48000.0f : 44100.0f;
       if (block == 60) synth.Midi(0x80, 55, 0);
       if (forget) {
         SynthVoiceState *state = synth.synth().renderState;
