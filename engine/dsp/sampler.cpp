@@ -186,8 +186,10 @@ static inline Frames InterpolateFrames(const SampleChannel &ch, const float *p) 
 
 // n samples of one channel, times gain; with kAddZero each plus 0.0f, as the first source added into
 // a cleared bus is.
+// The channel comes as a copy: the stores into `out` could otherwise, for all the compiler knows, change
+// its data pointer and length, which would then be read again for every vector.
 template <bool kAddZero>
-static void ReadFrames(const SampleChannel &ch, const float *positions, float gain, float *out, int n) {
+static void ReadFrames(const SampleChannel ch, const float *positions, float gain, float *out, int n) {
   int j = 0;
   for (; j + kFramesWidth <= n; j += kFramesWidth) {
     Frames value = InterpolateFrames(ch, positions + j) * gain;
@@ -202,7 +204,7 @@ static void ReadFrames(const SampleChannel &ch, const float *positions, float ga
 
 // A mono zone's one read, for both sides.
 template <bool kAddZero>
-static void ReadFramesMono(const SampleChannel &ch, const float *positions, float gainLeft, float gainRight,
+static void ReadFramesMono(const SampleChannel ch, const float *positions, float gainLeft, float gainRight,
                            float *left, float *right, int n) {
   int j = 0;
   for (; j + kFramesWidth <= n; j += kFramesWidth) {
