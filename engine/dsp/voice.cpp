@@ -350,12 +350,12 @@ void SynthVoicesRender(VoiceJob *jobs, int count, int frames, float *left, float
       AddSource(&buses, filtered, samplerLeft, samplerRight, frames);
     }
     // A bus no source reached holds +0 in every sample the output stage reads (it shapes whole
-    // groups of eight).
-    int cleared = (frames + 7) & ~7;
+    // groups of eight). The whole bus is cleared: a count known here makes a few vector stores, where
+    // the count of the sub-block's samples made the compiler call memset.
     for (int b = 0; b < 2; b++) {
       if (buses.written[b]) continue;
-      StoreZeros(buses.left[b], cleared);
-      StoreZeros(buses.right[b], cleared);
+      StoreZeros(buses.left[b], ENGINE_SUB_BLOCK);
+      StoreZeros(buses.right[b], ENGINE_SUB_BLOCK);
     }
   }
   VoiceOutputMix(outputs, count, left, right, frames);
