@@ -4,6 +4,7 @@
 
 #include "engine/dsp/fast_math.h"
 #include "engine/dsp/lanes.h"
+#include "engine/dsp/phase_steps.h"
 #include "engine/parameters.h"
 
 namespace ENGINE_NS {
@@ -122,38 +123,6 @@ void OscillatorSetupRetune(OscillatorSetup *setup, float log2Frequency) {
   SetupSteps(setup);
 }
 
-// x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
-template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
-
-// While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
-// within one cycle of [0, 1), and a single conditional add or subtract of 1 takes the place of the
-// conversions. That is the arithmetic frac() does: x - (-1) is x + 1, x - 0 is x, and x + (-1) is
-// x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
-// worked out beside the comparison, keeps the conversion of the comparison out of the chain of
-// dependent steps from one phase to the next.
-//
-// Without SSE4.1 there is no blend instruction, and a select takes three logic steps. There the
-// masked constant (`c` where the mask holds, else +0) is taken away instead, which gives the same
-// float for every x: x - (-1) is x + 1, x - 1 is x - 1, and x - (+0) is x, -0 included.
-#if defined(__SSE4_1__)
-constexpr bool BLEND = true;
-#else
-constexpr bool BLEND = false;
-#endif
-template <typename V, typename M> LANES_INLINE V MaskedConstant(M mask, float c) {
-  return __builtin_bit_cast(V, mask & __builtin_bit_cast(M, Splat<V>(c)));
-}
-template <bool Narrow, typename V> LANES_INLINE V FracFromBelow(V x) {  // x in (-1, 1)
-  if constexpr (Narrow && BLEND) return Select(IsLess(x, 0.0f), x + 1.0f, x);
-  else if constexpr (Narrow) return x - MaskedConstant<V>(IsLess(x, 0.0f), -1.0f);
-  else return Frac(x);
-}
-template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in [0, 2]
-  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
-  else if constexpr (Narrow) return (x + 0.0f) - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
-  else return Frac(x);
-}
-
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
 // Reduced: x comes from FracFromAbove already. While narrow that lies in [0, 1) and is not -0, where
@@ -257,16 +226,6 @@ static void RowsToColumns(const OscillatorPhaseRows *rows, int n, float (*column
 }
 
 // Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
-// One step of a lane phase: FracFromAbove of phase + increment. Neither is ever -0 (phases start
-// at +0 or from the engine's generator, which gives +0 to 1, and every step gives +0 or more;
-// increments are a positive frequency times a positive factor, or +0), so neither is the sum, and
-// x + 0 is x itself: the narrow form needs no such add.
-template <bool Narrow, typename V> LANES_INLINE V StepPhase(V x) {
-  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
-  else if constexpr (Narrow) return x - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
-  else return Frac(x);
-}
-
 template <bool Narrow, int K, bool Rows>
 static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int n) {
   PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
