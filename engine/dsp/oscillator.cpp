@@ -339,6 +339,41 @@ LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int 
   *right = *right + secondRight;
 }
 
+// Writes the sums of samples j to j + m (m = the rest of n, at most a vector) where a sum came out
+// zero, or the vector is the last and not whole: the zero sums worked out again over all eight lanes
+// (see RenderLanes). Apart from the loop, so that the sums stay in registers there.
+template <int Waveform, bool Plain, bool Narrow>
+LANES_INLINE void FinishPart(const OscillatorSetup *setup, OscillatorPhaseRows *rows, int n, int j, PhasePart sumLeft,
+                             PhasePart sumRight, float *left, float *right) {
+  int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
+  alignas(32) float sumsLeft[PART_WIDTH], sumsRight[PART_WIDTH];
+  StorePart(sumsLeft, sumLeft);
+  StorePart(sumsRight, sumRight);
+  if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
+    if (!rows->hasRows) {
+      // The whole rows, advanced again from the phases the sub-block started from.
+      float phase[ENGINE_UNISON_LANES], *phaseList[1] = {phase};
+      StoreLanes(phase, LoadLanes(rows->start));
+      AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
+    }
+    Lanes allIncrements = LoadLanes(setup->increments);
+    Lanes allInvF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
+    for (int k = 0; k < m; k++) {
+      if (sumsLeft[k] != 0.0f && sumsRight[k] != 0.0f) continue;
+      Lanes row = LoadLanes(rows->rows[j + k]);
+      Lanes value =
+          WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + setup->phaseOffset), allIncrements, allInvF2,
+                                              setup->sign);
+      sumsLeft[k] = SumLanes(LoadLanes(setup->gainLeft) * value);
+      sumsRight[k] = SumLanes(LoadLanes(setup->gainRight) * value);
+    }
+  }
+  for (int k = 0; k < m; k++) {
+    left[j + k] = sumsLeft[k];
+    right[j + k] = sumsRight[k];
+  }
+}
+
 // The waveform runs a vector of samples at a time from the phase rows (the lanes past the unison
 // count keep running there, so that a later change of the count finds them where the full
 // computation would), worked out only for the lanes that sound, one lane over the samples per vector.
@@ -371,14 +406,15 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
       constants.gainRight[i] = Splat<V>(setup->gainRight[i]);
     }
   }
+  // Held in locals, which the stores into left and right cannot change.
+  float gainLeft = setup->gainLeft[0], gainRight = setup->gainRight[0];
   for (int j = 0; j < n; j += PART_WIDTH) {
-    int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
     V sumLeft, sumRight;
     if constexpr (Single) {
       V x = Shifted ? FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset) : LoadPart(rows->first + j);
       V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
-      sumLeft = setup->gainLeft[0] * value;
-      sumRight = setup->gainRight[0] * value;
+      sumLeft = gainLeft * value;
+      sumRight = gainRight * value;
     } else {
       // The lane sum of SumLanes, ((p0 + p4) + (p2 + p6)) + ((p1 + p5) + (p3 + p7)), taken across
       // vectors of products (element k is the sum for sample k), each sum as soon as its two terms are
@@ -399,32 +435,11 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
       sumLeft = aLeft + bLeft;
       sumRight = aRight + bRight;
     }
-    if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
-      if (!rows->hasRows) {
-        // The whole rows, advanced again from the phases the sub-block started from.
-        float phase[ENGINE_UNISON_LANES], *phaseList[1] = {phase};
-        StoreLanes(phase, LoadLanes(rows->start));
-        AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
-      }
-      Lanes allIncrements = LoadLanes(setup->increments);
-      Lanes allInvF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
-      for (int k = 0; k < m; k++) {
-        if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
-        Lanes row = LoadLanes(rows->rows[j + k]);
-        Lanes value =
-            WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + offset), allIncrements, allInvF2, s);
-        sumLeft[k] = SumLanes(LoadLanes(setup->gainLeft) * value);
-        sumRight[k] = SumLanes(LoadLanes(setup->gainRight) * value);
-      }
-    }
-    if (m == PART_WIDTH) {
+    if (j + PART_WIDTH <= n && !AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
       StorePart(left + j, sumLeft);
       StorePart(right + j, sumRight);
     } else {
-      for (int k = 0; k < m; k++) {
-        left[j + k] = sumLeft[k];
-        right[j + k] = sumRight[k];
-      }
+      FinishPart<Waveform, Plain, Narrow>(setup, rows, n, j, sumLeft, sumRight, left, right);
     }
   }
 }
