@@ -387,32 +387,28 @@ LANES_INLINE void FinishPart(const OscillatorSetup *setup, OscillatorPhaseRows *
 template <int Waveform, bool Plain, bool Narrow, bool Single, bool Shifted>
 static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   typedef PhasePart V;
-  float increment[ENGINE_UNISON_LANES], invF2[ENGINE_UNISON_LANES];
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
-    increment[i] = setup->increments[i];
-    invF2[i] = Plain ? 0.0f : setup->inverseSquares[i];
-  }
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
   LaneConstants<V> constants;
-  alignas(32) float columns[ENGINE_UNISON_LANES][ENGINE_SUB_BLOCK];
+  alignas(32) float columns[Single ? 1 : ENGINE_UNISON_LANES][ENGINE_SUB_BLOCK];
   if constexpr (!Single) {
     RowsToColumns(rows, n, columns);
     for (int i = 0; i < count; i++) {
-      constants.increment[i] = Splat<V>(increment[i]);
-      constants.invF2[i] = Splat<V>(invF2[i]);
+      constants.increment[i] = Splat<V>(setup->increments[i]);
+      constants.invF2[i] = Splat<V>(Plain ? 0.0f : setup->inverseSquares[i]);
       constants.gainLeft[i] = Splat<V>(setup->gainLeft[i]);
       constants.gainRight[i] = Splat<V>(setup->gainRight[i]);
     }
   }
   // Held in locals, which the stores into left and right cannot change.
+  V increment = Splat<V>(setup->increments[0]), invF2 = Splat<V>(Plain ? 0.0f : setup->inverseSquares[0]);
   float gainLeft = setup->gainLeft[0], gainRight = setup->gainRight[0];
   for (int j = 0; j < n; j += PART_WIDTH) {
     V sumLeft, sumRight;
     if constexpr (Single) {
       V x = Shifted ? FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset) : LoadPart(rows->first + j);
-      V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
+      V value = WaveSample<Waveform, Plain, Narrow>(x, increment, invF2, s);
       sumLeft = gainLeft * value;
       sumRight = gainRight * value;
     } else {
