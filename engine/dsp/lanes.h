@@ -57,7 +57,15 @@ static inline HalfLanes SelectBySign(HalfLanes sign, HalfLanes a, HalfLanes b) {
   return Select(__builtin_bit_cast(HalfInts, sign) < 0, b, a);
 }
 #endif
-#if defined(__AVX__)
+#if defined(__AVX__) && !defined(__AVX2__) && !defined(__clang__)
+// GCC turns the 32-byte blend into a select on a comparison of 32-byte integers, which AVX lacks, and
+// then picks each float apart with a branch: the instruction is written out here instead.
+static inline Lanes SelectBySign(Lanes sign, Lanes a, Lanes b) {
+  Lanes chosen;
+  __asm__("vblendvps %3, %2, %1, %0" : "=x"(chosen) : "x"(a), "x"(b), "x"(sign));
+  return chosen;
+}
+#elif defined(__AVX__)
 static inline Lanes SelectBySign(Lanes sign, Lanes a, Lanes b) { return __builtin_ia32_blendvps256(a, b, sign); }
 #else
 static inline Lanes SelectBySign(Lanes sign, Lanes a, Lanes b) {

@@ -13,6 +13,7 @@
 
 #if defined(__x86_64__)
 void PhaseStepsSse42(const float *values, size_t count, float *step, float *above, float *below);
+void PhaseStepsAvx(const float *values, size_t count, float *step, float *above, float *below);
 void PhaseStepsAvx2(const float *values, size_t count, float *step, float *above, float *below);
 #endif
 
@@ -77,6 +78,7 @@ TEST(PhaseSteps, ChoosingBySignGivesWhatTheComparisonsGiveBitForBit) {
     bool supported;
     PhaseSteps steps;
   } variants[] = {{"sse4.2", __builtin_cpu_supports("sse4.2") != 0, PhaseStepsSse42},
+                  {"avx", __builtin_cpu_supports("avx") != 0, PhaseStepsAvx},
                   {"avx2", __builtin_cpu_supports("avx2") != 0, PhaseStepsAvx2}};
   CPUFeaturesDetect();  // for the float mode the engine enters
   int ran = 0;
