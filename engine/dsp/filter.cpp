@@ -128,33 +128,52 @@ LANES_INLINE void Transpose(HalfLanes *r0, HalfLanes *r1, HalfLanes *r2, HalfLan
   *r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Two vectors of four as one of eight.
+LANES_INLINE Lanes Joined(HalfLanes low, HalfLanes high) {
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The group's vectors are put together in registers from whole loads of each voice's coefficients and
+// states, and stored whole: single-element stores would keep the filter's first loads of them waiting
+// until every store had finished. A voice's states [channel][stage][integrator] are its left and
+// right rows of four (stage, integrator); interleaved, they give the pairs of its two elements.
 void FilterGroupLoad(FilterGroup *group, const FilterVoice *voices) {
+  HalfLanes c[FILTER_VOICES], first[FILTER_VOICES], second[FILTER_VOICES];
   for (int v = 0; v < FILTER_VOICES; v++) {
-    const float *c = voices[v].coefficients;
-    float (*s)[2][2] = voices[v].states;
-    for (int channel = 0; channel < 2; channel++) {
-      int e = 2 * v + channel;
-      group->a1[e] = c[FILTER_A1];
-      group->a2[e] = c[FILTER_A2];
-      group->a3[e] = c[FILTER_A3];
-      group->k[e] = c[FILTER_K];
-      for (int i = 0; i < 2; i++) {
-        group->first[i][e] = s[channel][0][i];
-        group->second[i][e] = s[channel][1][i];
-      }
-    }
+    HalfLanes left, right;
+    __builtin_memcpy(&c[v], voices[v].coefficients, sizeof c[v]);
+    __builtin_memcpy(&left, &voices[v].states[0][0][0], sizeof left);
+    __builtin_memcpy(&right, &voices[v].states[1][0][0], sizeof right);
+    first[v] = __builtin_shufflevector(left, right, 0, 4, 1, 5);   // L00 R00 L01 R01
+    second[v] = __builtin_shufflevector(left, right, 2, 6, 3, 7);  // L10 R10 L11 R11
   }
+  Transpose(&c[0], &c[1], &c[2], &c[3]);  // c[i]: coefficient i of every voice
+  Lanes *coefficients[4] = {&group->a1, &group->a2, &group->a3, &group->k};
+  for (int i = 0; i < 4; i++) *coefficients[i] = __builtin_shufflevector(c[i], c[i], 0, 0, 1, 1, 2, 2, 3, 3);
+  // Integrator 0 is the first pair of each voice's vector, integrator 1 the second.
+  group->first[0] = Joined(__builtin_shufflevector(first[0], first[1], 0, 1, 4, 5),
+                           __builtin_shufflevector(first[2], first[3], 0, 1, 4, 5));
+  group->first[1] = Joined(__builtin_shufflevector(first[0], first[1], 2, 3, 6, 7),
+                           __builtin_shufflevector(first[2], first[3], 2, 3, 6, 7));
+  group->second[0] = Joined(__builtin_shufflevector(second[0], second[1], 0, 1, 4, 5),
+                            __builtin_shufflevector(second[2], second[3], 0, 1, 4, 5));
+  group->second[1] = Joined(__builtin_shufflevector(second[0], second[1], 2, 3, 6, 7),
+                            __builtin_shufflevector(second[2], second[3], 2, 3, 6, 7));
 }
 
 void FilterGroupStore(const FilterGroup *group, FilterVoice *voices) {
   for (int v = 0; v < FILTER_VOICES; v++) {
-    float (*s)[2][2] = voices[v].states;
-    for (int channel = 0; channel < 2; channel++) {
-      for (int i = 0; i < 2; i++) {
-        s[channel][0][i] = group->first[i][2 * v + channel];
-        s[channel][1][i] = group->second[i][2 * v + channel];
-      }
+    HalfLanes first, second;  // L00 R00 L01 R01 and L10 R10 L11 R11, as in FilterGroupLoad
+    for (int i = 0; i < 2; i++) {
+      first[2 * i] = group->first[i][2 * v];
+      first[2 * i + 1] = group->first[i][2 * v + 1];
+      second[2 * i] = group->second[i][2 * v];
+      second[2 * i + 1] = group->second[i][2 * v + 1];
     }
+    HalfLanes left = __builtin_shufflevector(first, second, 0, 2, 4, 6);
+    HalfLanes right = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+    __builtin_memcpy(&voices[v].states[0][0][0], &left, sizeof left);
+    __builtin_memcpy(&voices[v].states[1][0][0], &right, sizeof right);
   }
 }
 
