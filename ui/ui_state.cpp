@@ -6,7 +6,8 @@
 #include "ui/skin.h"
 
 UIState uiState = {.scale = 100, .scaleOverride = 0, .skin = SKIN_CLASSIC, .refreshMilliseconds = 50,
-                   .designWidth = 1104, .designHeight = 696};
+                   .designWidth = 1104, .designHeight = 696, .highContrast = 0, .accentColour = 0, .palette = {},
+                   .binding = {}};
 
 UIMessageHandler UIBindingKindHandler(const char *kind) {
   for (uint64_t i = 0; i < uiState.binding.editorKindCount; i++) {
