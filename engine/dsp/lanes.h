@@ -45,6 +45,38 @@ static inline HalfLanes Select(HalfInts mask, HalfLanes a, HalfLanes b) {
   return __builtin_bit_cast(HalfLanes, bits);
 }
 
+// b where the sign bit of `sign` is set, else a, lane by lane: what the blend instructions of SSE4.1
+// and AVX choose by, so that no comparison is needed where a sign tells the case apart.
+static inline float SelectBySign(float sign, float a, float b) { return __builtin_signbit(sign) ? b : a; }
+#if defined(__SSE4_1__)
+static inline HalfLanes SelectBySign(HalfLanes sign, HalfLanes a, HalfLanes b) {
+  return __builtin_ia32_blendvps(a, b, sign);
+}
+#else
+static inline HalfLanes SelectBySign(HalfLanes sign, HalfLanes a, HalfLanes b) {
+  return Select(__builtin_bit_cast(HalfInts, sign) < 0, b, a);
+}
+#endif
+#if defined(__AVX__) && !defined(__AVX2__) && !defined(__clang__)
+// GCC turns the 32-byte blend into a select on a comparison of 32-byte integers, which AVX lacks, and
+// then picks each float apart with a branch: the instruction is written out here instead.
+static inline Lanes SelectBySign(Lanes sign, Lanes a, Lanes b) {
+  Lanes chosen;
+  __asm__("vblendvps %3, %2, %1, %0" : "=x"(chosen) : "x"(a), "x"(b), "x"(sign));
+  return chosen;
+}
+#elif defined(__AVX__)
+static inline Lanes SelectBySign(Lanes sign, Lanes a, Lanes b) { return __builtin_ia32_blendvps256(a, b, sign); }
+#else
+static inline Lanes SelectBySign(Lanes sign, Lanes a, Lanes b) {
+  HalfLanes low = SelectBySign(__builtin_shufflevector(sign, sign, 0, 1, 2, 3), __builtin_shufflevector(a, a, 0, 1, 2, 3),
+                               __builtin_shufflevector(b, b, 0, 1, 2, 3));
+  HalfLanes high = SelectBySign(__builtin_shufflevector(sign, sign, 4, 5, 6, 7), __builtin_shufflevector(a, a, 4, 5, 6, 7),
+                                __builtin_shufflevector(b, b, 4, 5, 6, 7));
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
 // Comparisons as masks (a true lane is -1), with the same overloads for plain floats. Without AVX a
 // comparison of 32-byte vectors would be compiled one float at a time, so there the two 16-byte
 // halves are compared separately, each with one vector instruction.

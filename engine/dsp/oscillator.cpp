@@ -4,6 +4,7 @@
 
 #include "engine/dsp/fast_math.h"
 #include "engine/dsp/lanes.h"
+#include "engine/dsp/phase_steps.h"
 #include "engine/parameters.h"
 
 namespace ENGINE_NS {
@@ -122,38 +123,6 @@ void OscillatorSetupRetune(OscillatorSetup *setup, float log2Frequency) {
   SetupSteps(setup);
 }
 
-// x − floor(x) of each lane; the frequency limit keeps every lane argument far below 2^31.
-template <typename V> LANES_INLINE V Frac(V x) { return x - FloorSmall(x); }
-
-// While every lane steps less than half a cycle per sample ("narrow"), the arguments of frac() stay
-// within one cycle of [0, 1), and a single conditional add or subtract of 1 takes the place of the
-// conversions. That is the arithmetic frac() does: x - (-1) is x + 1, x - 0 is x, and x + (-1) is
-// x - 1; only x + 0 differs from x, for x = -0, so it stays. Choosing between the two results, each
-// worked out beside the comparison, keeps the conversion of the comparison out of the chain of
-// dependent steps from one phase to the next.
-//
-// Without SSE4.1 there is no blend instruction, and a select takes three logic steps. There the
-// masked constant (`c` where the mask holds, else +0) is taken away instead, which gives the same
-// float for every x: x - (-1) is x + 1, x - 1 is x - 1, and x - (+0) is x, -0 included.
-#if defined(__SSE4_1__)
-constexpr bool BLEND = true;
-#else
-constexpr bool BLEND = false;
-#endif
-template <typename V, typename M> LANES_INLINE V MaskedConstant(M mask, float c) {
-  return __builtin_bit_cast(V, mask & __builtin_bit_cast(M, Splat<V>(c)));
-}
-template <bool Narrow, typename V> LANES_INLINE V FracFromBelow(V x) {  // x in (-1, 1)
-  if constexpr (Narrow && BLEND) return Select(IsLess(x, 0.0f), x + 1.0f, x);
-  else if constexpr (Narrow) return x - MaskedConstant<V>(IsLess(x, 0.0f), -1.0f);
-  else return Frac(x);
-}
-template <bool Narrow, typename V> LANES_INLINE V FracFromAbove(V x) {  // x in [0, 2]
-  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x + 0.0f);
-  else if constexpr (Narrow) return (x + 0.0f) - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
-  else return Frac(x);
-}
-
 // The band-limited sawtooth: second difference of q(y) = y³ − y over three points one sample apart;
 // invF2 is 1 / (6 f²), so the sixths of (q0 / 6 − q1 / 3 + q2 / 6) / f² need no division in the loop.
 // Reduced: x comes from FracFromAbove already. While narrow that lies in [0, 1) and is not -0, where
@@ -257,16 +226,6 @@ static void RowsToColumns(const OscillatorPhaseRows *rows, int n, float (*column
 }
 
 // Rows: whether the whole rows are written, or only lane 0 and the phases the sub-block starts from.
-// One step of a lane phase: FracFromAbove of phase + increment. Neither is ever -0 (phases start
-// at +0 or from the engine's generator, which gives +0 to 1, and every step gives +0 or more;
-// increments are a positive frequency times a positive factor, or +0), so neither is the sum, and
-// x + 0 is x itself: the narrow form needs no such add.
-template <bool Narrow, typename V> LANES_INLINE V StepPhase(V x) {
-  if constexpr (Narrow && BLEND) return Select(IsGreaterEqual(x, 1.0f), x - 1.0f, x);
-  else if constexpr (Narrow) return x - MaskedConstant<V>(IsGreaterEqual(x, 1.0f), 1.0f);
-  else return Frac(x);
-}
-
 template <bool Narrow, int K, bool Rows>
 static void AdvanceRows(const OscillatorSetup **setups, float **phases, OscillatorPhaseRows **rows, int n) {
   PhasePart increment[K][PHASE_PARTS], phase[K][PHASE_PARTS];
@@ -380,6 +339,41 @@ LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int 
   *right = *right + secondRight;
 }
 
+// Writes the sums of samples j to j + m (m = the rest of n, at most a vector) where a sum came out
+// zero, or the vector is the last and not whole: the zero sums worked out again over all eight lanes
+// (see RenderLanes). Apart from the loop, so that the sums stay in registers there.
+template <int Waveform, bool Plain, bool Narrow>
+LANES_INLINE void FinishPart(const OscillatorSetup *setup, OscillatorPhaseRows *rows, int n, int j, PhasePart sumLeft,
+                             PhasePart sumRight, float *left, float *right) {
+  int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
+  alignas(32) float sumsLeft[PART_WIDTH], sumsRight[PART_WIDTH];
+  StorePart(sumsLeft, sumLeft);
+  StorePart(sumsRight, sumRight);
+  if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
+    if (!rows->hasRows) {
+      // The whole rows, advanced again from the phases the sub-block started from.
+      float phase[ENGINE_UNISON_LANES], *phaseList[1] = {phase};
+      StoreLanes(phase, LoadLanes(rows->start));
+      AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
+    }
+    Lanes allIncrements = LoadLanes(setup->increments);
+    Lanes allInvF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
+    for (int k = 0; k < m; k++) {
+      if (sumsLeft[k] != 0.0f && sumsRight[k] != 0.0f) continue;
+      Lanes row = LoadLanes(rows->rows[j + k]);
+      Lanes value =
+          WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + setup->phaseOffset), allIncrements, allInvF2,
+                                              setup->sign);
+      sumsLeft[k] = SumLanes(LoadLanes(setup->gainLeft) * value);
+      sumsRight[k] = SumLanes(LoadLanes(setup->gainRight) * value);
+    }
+  }
+  for (int k = 0; k < m; k++) {
+    left[j + k] = sumsLeft[k];
+    right[j + k] = sumsRight[k];
+  }
+}
+
 // The waveform runs a vector of samples at a time from the phase rows (the lanes past the unison
 // count keep running there, so that a later change of the count finds them where the full
 // computation would), worked out only for the lanes that sound, one lane over the samples per vector.
@@ -393,33 +387,30 @@ LANES_INLINE void LanePair(const float (*columns)[ENGINE_SUB_BLOCK], int j, int 
 template <int Waveform, bool Plain, bool Narrow, bool Single, bool Shifted>
 static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows, float *left, float *right, int n) {
   typedef PhasePart V;
-  float increment[ENGINE_UNISON_LANES], invF2[ENGINE_UNISON_LANES];
-  for (int i = 0; i < ENGINE_UNISON_LANES; i++) {
-    increment[i] = setup->increments[i];
-    invF2[i] = Plain ? 0.0f : setup->inverseSquares[i];
-  }
   float offset = setup->phaseOffset;
   float s = setup->sign;
   int count = setup->unisonCount < 1 ? 1 : (setup->unisonCount > 7 ? 7 : setup->unisonCount);
   LaneConstants<V> constants;
-  alignas(32) float columns[ENGINE_UNISON_LANES][ENGINE_SUB_BLOCK];
+  alignas(32) float columns[Single ? 1 : ENGINE_UNISON_LANES][ENGINE_SUB_BLOCK];
   if constexpr (!Single) {
     RowsToColumns(rows, n, columns);
     for (int i = 0; i < count; i++) {
-      constants.increment[i] = Splat<V>(increment[i]);
-      constants.invF2[i] = Splat<V>(invF2[i]);
+      constants.increment[i] = Splat<V>(setup->increments[i]);
+      constants.invF2[i] = Splat<V>(Plain ? 0.0f : setup->inverseSquares[i]);
       constants.gainLeft[i] = Splat<V>(setup->gainLeft[i]);
       constants.gainRight[i] = Splat<V>(setup->gainRight[i]);
     }
   }
+  // Held in locals, which the stores into left and right cannot change.
+  V increment = Splat<V>(setup->increments[0]), invF2 = Splat<V>(Plain ? 0.0f : setup->inverseSquares[0]);
+  float gainLeft = setup->gainLeft[0], gainRight = setup->gainRight[0];
   for (int j = 0; j < n; j += PART_WIDTH) {
-    int m = n - j < PART_WIDTH ? n - j : PART_WIDTH;
     V sumLeft, sumRight;
     if constexpr (Single) {
       V x = Shifted ? FracFromAbove<Narrow>(LoadPart(rows->first + j) + offset) : LoadPart(rows->first + j);
-      V value = WaveSample<Waveform, Plain, Narrow>(x, Splat<V>(increment[0]), Splat<V>(invF2[0]), s);
-      sumLeft = setup->gainLeft[0] * value;
-      sumRight = setup->gainRight[0] * value;
+      V value = WaveSample<Waveform, Plain, Narrow>(x, increment, invF2, s);
+      sumLeft = gainLeft * value;
+      sumRight = gainRight * value;
     } else {
       // The lane sum of SumLanes, ((p0 + p4) + (p2 + p6)) + ((p1 + p5) + (p3 + p7)), taken across
       // vectors of products (element k is the sum for sample k), each sum as soon as its two terms are
@@ -440,32 +431,11 @@ static void RenderLanes(const OscillatorSetup *setup, OscillatorPhaseRows *rows,
       sumLeft = aLeft + bLeft;
       sumRight = aRight + bRight;
     }
-    if (AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
-      if (!rows->hasRows) {
-        // The whole rows, advanced again from the phases the sub-block started from.
-        float phase[ENGINE_UNISON_LANES], *phaseList[1] = {phase};
-        StoreLanes(phase, LoadLanes(rows->start));
-        AdvanceRows<Narrow, 1, true>(&setup, phaseList, &rows, n);
-      }
-      Lanes allIncrements = LoadLanes(setup->increments);
-      Lanes allInvF2 = Plain ? Lanes{} : LoadLanes(setup->inverseSquares);
-      for (int k = 0; k < m; k++) {
-        if (sumLeft[k] != 0.0f && sumRight[k] != 0.0f) continue;
-        Lanes row = LoadLanes(rows->rows[j + k]);
-        Lanes value =
-            WaveSample<Waveform, Plain, Narrow>(FracFromAbove<Narrow>(row + offset), allIncrements, allInvF2, s);
-        sumLeft[k] = SumLanes(LoadLanes(setup->gainLeft) * value);
-        sumRight[k] = SumLanes(LoadLanes(setup->gainRight) * value);
-      }
-    }
-    if (m == PART_WIDTH) {
+    if (j + PART_WIDTH <= n && !AnyLane(IsEqual(sumLeft, 0.0f) | IsEqual(sumRight, 0.0f))) {
       StorePart(left + j, sumLeft);
       StorePart(right + j, sumRight);
     } else {
-      for (int k = 0; k < m; k++) {
-        left[j + k] = sumLeft[k];
-        right[j + k] = sumRight[k];
-      }
+      FinishPart<Waveform, Plain, Narrow>(setup, rows, n, j, sumLeft, sumRight, left, right);
     }
   }
 }
