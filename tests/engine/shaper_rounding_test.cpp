@@ -43,6 +43,7 @@ std::vector<float> ExponentialArguments() {
 
 // The differences `entry` counts, as they are and as the engine runs, denormals flushed and read as zero.
 void ExpectNoDifferences(int (*entry)(const float *, size_t)) {
+  CPUFeaturesDetect();  // for the float mode the engine enters
   std::vector<float> values = ExponentialArguments();
   EXPECT_EQ(entry(values.data(), values.size()), 0);
   uint32_t saved = EngineFloatModeEnter();
