@@ -128,46 +128,58 @@ LANES_INLINE void Transpose(HalfLanes *r0, HalfLanes *r1, HalfLanes *r2, HalfLan
   *r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Two vectors of four as one of eight.
+LANES_INLINE Lanes Joined(HalfLanes low, HalfLanes high) {
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The group's vectors are put together in registers from whole loads of each voice's coefficients and
+// states, and stored whole: single-element stores would keep the filter's first loads of them waiting
+// until every store had finished. A voice's states [channel][stage][integrator] are its left and
+// right rows of four (stage, integrator); interleaved, they give the pairs of its two elements.
 void FilterGroupLoad(FilterGroup *group, const FilterVoice *voices) {
+  HalfLanes c[FILTER_VOICES], first[FILTER_VOICES], second[FILTER_VOICES];
   for (int v = 0; v < FILTER_VOICES; v++) {
-    const float *c = voices[v].coefficients;
-    float (*s)[2][2] = voices[v].states;
-    for (int channel = 0; channel < 2; channel++) {
-      int e = 2 * v + channel;
-      group->a1[e] = c[FILTER_A1];
-      group->a2[e] = c[FILTER_A2];
-      group->a3[e] = c[FILTER_A3];
-      group->k[e] = c[FILTER_K];
-      for (int i = 0; i < 2; i++) {
-        group->first[i][e] = s[channel][0][i];
-        group->second[i][e] = s[channel][1][i];
-      }
-    }
+    HalfLanes left, right;
+    __builtin_memcpy(&c[v], voices[v].coefficients, sizeof c[v]);
+    __builtin_memcpy(&left, &voices[v].states[0][0][0], sizeof left);
+    __builtin_memcpy(&right, &voices[v].states[1][0][0], sizeof right);
+    first[v] = __builtin_shufflevector(left, right, 0, 4, 1, 5);   // L00 R00 L01 R01
+    second[v] = __builtin_shufflevector(left, right, 2, 6, 3, 7);  // L10 R10 L11 R11
   }
+  Transpose(&c[0], &c[1], &c[2], &c[3]);  // c[i]: coefficient i of every voice
+  Lanes *coefficients[4] = {&group->a1, &group->a2, &group->a3, &group->k};
+  for (int i = 0; i < 4; i++) *coefficients[i] = __builtin_shufflevector(c[i], c[i], 0, 0, 1, 1, 2, 2, 3, 3);
+  // Integrator 0 is the first pair of each voice's vector, integrator 1 the second.
+  group->first[0] = Joined(__builtin_shufflevector(first[0], first[1], 0, 1, 4, 5),
+                           __builtin_shufflevector(first[2], first[3], 0, 1, 4, 5));
+  group->first[1] = Joined(__builtin_shufflevector(first[0], first[1], 2, 3, 6, 7),
+                           __builtin_shufflevector(first[2], first[3], 2, 3, 6, 7));
+  group->second[0] = Joined(__builtin_shufflevector(second[0], second[1], 0, 1, 4, 5),
+                            __builtin_shufflevector(second[2], second[3], 0, 1, 4, 5));
+  group->second[1] = Joined(__builtin_shufflevector(second[0], second[1], 2, 3, 6, 7),
+                            __builtin_shufflevector(second[2], second[3], 2, 3, 6, 7));
 }
 
 void FilterGroupStore(const FilterGroup *group, FilterVoice *voices) {
   for (int v = 0; v < FILTER_VOICES; v++) {
-    float (*s)[2][2] = voices[v].states;
-    for (int channel = 0; channel < 2; channel++) {
-      for (int i = 0; i < 2; i++) {
-        s[channel][0][i] = group->first[i][2 * v + channel];
-        s[channel][1][i] = group->second[i][2 * v + channel];
-      }
+    HalfLanes first, second;  // L00 R00 L01 R01 and L10 R10 L11 R11, as in FilterGroupLoad
+    for (int i = 0; i < 2; i++) {
+      first[2 * i] = group->first[i][2 * v];
+      first[2 * i + 1] = group->first[i][2 * v + 1];
+      second[2 * i] = group->second[i][2 * v];
+      second[2 * i + 1] = group->second[i][2 * v + 1];
     }
+    HalfLanes left = __builtin_shufflevector(first, second, 0, 2, 4, 6);
+    HalfLanes right = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+    __builtin_memcpy(&voices[v].states[0][0][0], &left, sizeof left);
+    __builtin_memcpy(&voices[v].states[1][0][0], &right, sizeof right);
   }
 }
 
-// Four voices at once, both channels of voice v in elements 2v and 2v + 1 of each vector: the same
-// arithmetic on each element as FilterProcessStereo, with the chains of dependent steps of four
-// voices side by side. A group of at most eight samples (the buses are read and written as eight).
-template <FilterOutput Output, int Stages>
-static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
-  Lanes a1 = group->a1, a2 = group->a2, a3 = group->a3, k = group->k;
-  Lanes first[2] = {group->first[0], group->first[1]}, second[2] = {group->second[0], group->second[1]};
-  // rows[h][q][r]: for voices 2h and 2h + 1, samples 4q to 4q + 3, row r of left, right, left, right;
-  // turned, rows[h][q][i] holds sample 4q + i of those four channels.
-  HalfLanes rows[2][2][4];
+// The rows of a group of eight samples: rows[h][q][r] for voices 2h and 2h + 1, samples 4q to 4q + 3,
+// row r of left, right, left, right; turned, rows[h][q][i] holds sample 4q + i of those four channels.
+LANES_INLINE void LoadRows(const FilterVoice *voices, HalfLanes (*rows)[2][4]) {
   for (int h = 0; h < 2; h++) {
     for (int q = 0; q < 2; q++) {
       for (int r = 0; r < 4; r++) {
@@ -177,15 +189,9 @@ static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
       Transpose(&rows[h][q][0], &rows[h][q][1], &rows[h][q][2], &rows[h][q][3]);
     }
   }
-#pragma GCC unroll 8
-  for (int j = 0; j < 8; j++) {
-    if (j >= n) break;
-    Lanes x = __builtin_shufflevector(rows[0][j / 4][j % 4], rows[1][j / 4][j % 4], 0, 1, 2, 3, 4, 5, 6, 7);
-    Lanes y = Stage<Output>(first, a1, a2, a3, k, x);
-    if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
-    rows[0][j / 4][j % 4] = __builtin_shufflevector(y, y, 0, 1, 2, 3);
-    rows[1][j / 4][j % 4] = __builtin_shufflevector(y, y, 4, 5, 6, 7);
-  }
+}
+
+LANES_INLINE void StoreRows(HalfLanes (*rows)[2][4], FilterVoice *voices) {
   for (int h = 0; h < 2; h++) {
     for (int q = 0; q < 2; q++) {
       Transpose(&rows[h][q][0], &rows[h][q][1], &rows[h][q][2], &rows[h][q][3]);
@@ -195,11 +201,80 @@ static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
       }
     }
   }
+}
+
+#if defined(__AVX__)
+// Four voices at once, both channels of voice v in elements 2v and 2v + 1 of each vector: the same
+// arithmetic on each element as FilterProcessStereo, with the chains of dependent steps of four
+// voices side by side. A group of at most eight samples (the buses are read and written as eight).
+template <FilterOutput Output, int Stages>
+static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
+  Lanes a1 = group->a1, a2 = group->a2, a3 = group->a3, k = group->k;
+  Lanes first[2] = {group->first[0], group->first[1]}, second[2] = {group->second[0], group->second[1]};
+  HalfLanes rows[2][2][4];
+  LoadRows(voices, rows);
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; j++) {
+    if (j >= n) break;
+    Lanes x = __builtin_shufflevector(rows[0][j / 4][j % 4], rows[1][j / 4][j % 4], 0, 1, 2, 3, 4, 5, 6, 7);
+    Lanes y = Stage<Output>(first, a1, a2, a3, k, x);
+    if constexpr (Stages == 2) y = Stage<Output>(second, a1, a2, a3, k, y);
+    rows[0][j / 4][j % 4] = __builtin_shufflevector(y, y, 0, 1, 2, 3);
+    rows[1][j / 4][j % 4] = __builtin_shufflevector(y, y, 4, 5, 6, 7);
+  }
+  StoreRows(rows, voices);
   group->first[0] = first[0];
   group->first[1] = first[1];
   group->second[0] = second[0];
   group->second[1] = second[1];
 }
+#else
+// Half h of an eight-lane vector of the group (elements 4h to 4h + 3).
+LANES_INLINE HalfLanes HalfOf(const Lanes *vector, int h) {
+  HalfLanes half;
+  __builtin_memcpy(&half, (const float *)vector + 4 * h, sizeof half);
+  return half;
+}
+LANES_INLINE void SetHalfOf(Lanes *vector, int h, HalfLanes half) {
+  __builtin_memcpy((float *)vector + 4 * h, &half, sizeof half);
+}
+
+// As the eight-lane form above, each element through the very same arithmetic, but as the group's two
+// halves (voices 0 and 1, voices 2 and 3) side by side in vectors of four: without AVX the compiler
+// builds an eight-lane vector out of two halves one element at a time.
+template <FilterOutput Output, int Stages>
+static void RunVoices(FilterGroup *group, FilterVoice *voices, int n) {
+  HalfLanes a1[2], a2[2], a3[2], k[2], first[2][2], second[2][2];  // [half], [half][integrator]
+  for (int h = 0; h < 2; h++) {
+    a1[h] = HalfOf(&group->a1, h);
+    a2[h] = HalfOf(&group->a2, h);
+    a3[h] = HalfOf(&group->a3, h);
+    k[h] = HalfOf(&group->k, h);
+    for (int i = 0; i < 2; i++) {
+      first[h][i] = HalfOf(&group->first[i], h);
+      second[h][i] = HalfOf(&group->second[i], h);
+    }
+  }
+  HalfLanes rows[2][2][4];
+  LoadRows(voices, rows);
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; j++) {
+    if (j >= n) break;
+    for (int h = 0; h < 2; h++) {
+      HalfLanes y = Stage<Output>(first[h], a1[h], a2[h], a3[h], k[h], rows[h][j / 4][j % 4]);
+      if constexpr (Stages == 2) y = Stage<Output>(second[h], a1[h], a2[h], a3[h], k[h], y);
+      rows[h][j / 4][j % 4] = y;
+    }
+  }
+  StoreRows(rows, voices);
+  for (int h = 0; h < 2; h++) {
+    for (int i = 0; i < 2; i++) {
+      SetHalfOf(&group->first[i], h, first[h][i]);
+      SetHalfOf(&group->second[i], h, second[h][i]);
+    }
+  }
+}
+#endif
 
 void FilterProcess(float (*states)[2], const float *coefficients, int mode, float *samples, int n) {
   switch (mode) {

@@ -122,21 +122,56 @@ struct MixVoice {
 
 constexpr int SHAPE_WIDTH = (int)(sizeof(ShapeLanes) / sizeof(float));
 
-// step(voice, x) in place over the vectors of the eight samples at j of every filter bus that is not
-// silent.
-template <typename Step> LANES_INLINE void EachFilterVector(const MixVoice *voices, int count, int j, Step step) {
+// The vectors of one voice's eight samples at j, both channels: all of them are loaded before any is
+// stored, so that the compiler, which cannot tell the buses apart, may still interleave their chains
+// of dependent steps rather than run one vector's whole chain after the other's.
+constexpr int VOICE_VECTORS = 2 * 8 / SHAPE_WIDTH;
+struct VoiceVectors {
+  ShapeLanes x[VOICE_VECTORS];
+};
+
+// step(voice, vectors) in place over the eight samples at j of every filter bus that is not silent.
+template <typename Step> LANES_INLINE void EachFilterVoice(const MixVoice *voices, int count, int j, Step step) {
   for (int v = 0; v < count; v++) {
     const MixVoice *voice = &voices[v];
     if (voice->silent) continue;
     float *buses[2] = {voice->filterLeft, voice->filterRight};
-    for (float *bus : buses) {
-      for (int q = j; q < j + 8; q += SHAPE_WIDTH) {
-        ShapeLanes x;
-        __builtin_memcpy(&x, bus + q, sizeof x);
-        x = step(voice, x);
-        __builtin_memcpy(bus + q, &x, sizeof x);
-      }
-    }
+    VoiceVectors vectors;
+    for (int i = 0; i < VOICE_VECTORS; i++)
+      __builtin_memcpy(&vectors.x[i], buses[i % 2] + j + i / 2 * SHAPE_WIDTH, sizeof(ShapeLanes));
+    step(voice, &vectors);
+    for (int i = 0; i < VOICE_VECTORS; i++)
+      __builtin_memcpy(buses[i % 2] + j + i / 2 * SHAPE_WIDTH, &vectors.x[i], sizeof(ShapeLanes));
+  }
+}
+
+// The colouring of a voice's vectors, as ShapeColour on each. The sine's piece is chosen once for
+// them all: where every lane of every vector lies on one side of π/4, only that side's polynomial is
+// worked out, else both and each lane takes its own, as FastSinSmallMagnitude does for one vector.
+LANES_INLINE void ColourVectors(const MixVoice *voice, VoiceVectors *vectors) {
+  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  ShapeLanes u[VOICE_VECTORS], d[VOICE_VECTORS], s[VOICE_VECTORS];
+  decltype(IsLess(u[0], 0.0f)) low[VOICE_VECTORS];
+  int lowBits = -1, anyLow = 0;
+  for (int i = 0; i < VOICE_VECTORS; i++) {
+    u[i] = 1.3f * vectors->x[i];
+    d[i] = Abs(u[i]);
+    low[i] = IsLess(d[i], quarterPi);
+    lowBits &= MaskBits(low[i]);
+    anyLow |= MaskBits(low[i]);
+  }
+  constexpr int every = (1 << SHAPE_WIDTH) - 1;
+  if (lowBits == every) {
+    for (int i = 0; i < VOICE_VECTORS; i++) s[i] = FastSinPiece(d[i]);
+  } else if (anyLow == 0) {
+    for (int i = 0; i < VOICE_VECTORS; i++) s[i] = FastCosPiece((halfPi - d[i]) * (halfPi - d[i]));
+  } else {
+    for (int i = 0; i < VOICE_VECTORS; i++)
+      s[i] = Select(low[i], FastSinPiece(d[i]), FastCosPiece((halfPi - d[i]) * (halfPi - d[i])));
+  }
+  for (int i = 0; i < VOICE_VECTORS; i++) {
+    ShapeLanes t = vectors->x[i];
+    vectors->x[i] = (WithSignOf(s[i], u[i]) * voice->warm + t * voice->rest) * voice->makeUp;
   }
 }
 
@@ -145,11 +180,10 @@ template <typename Step> LANES_INLINE void EachFilterVector(const MixVoice *voic
 // that the processor holds the steps of more samples at once (the chain, not the count of operations,
 // is what limits the shaper).
 LANES_INLINE void ShapeGroup(const MixVoice *voices, int count, int j) {
-  EachFilterVector(voices, count, j,
-                   [](const MixVoice *voice, ShapeLanes x) { return ShapeTanh(x, voice->driveGain); });
-  EachFilterVector(voices, count, j, [](const MixVoice *voice, ShapeLanes x) {
-    return ShapeColour(x, voice->warm, voice->rest, voice->makeUp);
+  EachFilterVoice(voices, count, j, [](const MixVoice *voice, VoiceVectors *vectors) {
+    for (int i = 0; i < VOICE_VECTORS; i++) vectors->x[i] = ShapeTanh(vectors->x[i], voice->driveGain);
   });
+  EachFilterVoice(voices, count, j, ColourVectors);
 }
 
 // Samples j to j + width of every voice, shaped (ShapeGroup), through the amplifier ramp and the pan

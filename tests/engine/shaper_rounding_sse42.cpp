@@ -1,11 +1,15 @@
 // The shaper's exponential as the SSE4.2 variant compiles it, for shaper_rounding_test.cpp: this file
 // alone is built for SSE4.2 (tests/engine/CMakeLists.txt) and holds nothing but engine maths of
 // internal linkage and the one entry below, so no shared inline code is emitted with those
-// instructions.
+// instructions. shaper_rounding_base.cpp builds the same entry under another name without SSE4.1.
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE4_1__)
+#if !defined(SHAPER_ROUNDING_ENTRY)
+#define SHAPER_ROUNDING_ENTRY ShaperRoundingDifferences
+#endif
+
+#if defined(__SSE4_1__) || defined(SHAPER_ROUNDING_WITHOUT_SSE41)
 #define ENGINE_NS engine_rounding_test
 #include "engine/dsp/fast_math.h"
 
@@ -13,7 +17,7 @@ using namespace engine_rounding_test;
 
 // How many of the values (a multiple of eight) FastExp2CoreAnyFloor gives otherwise than
 // FastExp2Core, eight and four at a time.
-int ShaperRoundingDifferences(const float *values, size_t count) {
+int SHAPER_ROUNDING_ENTRY(const float *values, size_t count) {
   int differences = 0;
   for (size_t i = 0; i + 8 <= count; i += 8) {
     Lanes x;
