@@ -241,13 +241,19 @@ TEST_P(MacProgramScaleTest, ShowsTheEditorAndTakesAClickAtItsBackingScale) {
       << "the window does not show the editor's picture at " << 100 * scale << " %";
 
   // Without a window manager GNUstep drops the release of a press that comes just after the pointer
-  // entered the window, so the pointer comes in first; then the switch is clicked.
+  // entered the window, so the pointer comes in first. On a loaded machine it has still been seen to
+  // lose a release that came soon after its press, so the switch is released, as a hand would, once
+  // the window shows it pressed.
   MoveTo(kBackground[0] * scale, kBackground[1] * scale);
   usleep(500000);
-  Click(kMono[0] * scale, kMono[1] * scale);
+  Press(kMono[0] * scale, kMono[1] * scale);
   std::string background = std::to_string(kBackground[0] * scale) + " " + std::to_string(kBackground[1] * scale);
   std::string mono = std::to_string(kMono[0] * scale) + " " + std::to_string(kMono[1] * scale);
-  std::string events = "move " + background + "\nmove " + mono + "\npress " + mono + " left\nrelease " + mono + " left\n";
+  std::string events = "move " + background + "\nmove " + mono + "\npress " + mono + " left\n";
+  EXPECT_EQ(DifferenceAfterWaiting(Painted(100 * scale, events), "pressed.ppm"), 0u)
+      << "the press did not change the editor as it changes the headless one";
+  Release();
+  events += "release " + mono + " left\n";
   EXPECT_EQ(DifferenceAfterWaiting(Painted(100 * scale, events), "clicked.ppm"), 0u)
       << "the click did not change the editor as it changes the headless one";
 
