@@ -24,6 +24,15 @@ struct RouteCase {
   float expected;
 };
 
+// A voice's modulation state of `params` as a note starts it, at velocity 0.5.
+ModulationState StartedState(const float *params) {
+  ModulationState state{};
+  ModulationCopyParameters(&state, params);
+  for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParameters[e].attack);
+  state.velocity = 0.5f;
+  return state;
+}
+
 TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
   const float constant = OptionValue(8), velocity = OptionValue(7);
   const RouteCase cases[] = {
@@ -48,10 +57,7 @@ TEST(Modulation, RoutesAddTheirSourceScaledByTheAmount) {
 
     int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
     ModulationDecodeRoutes(params.data(), sources, destinations);
-    ModulationState state{};
-    ModulationCopyParameters(&state, params.data());
-    for (int e = 0; e < 3; e++) EnvelopeStart(&state.envelopes[e], state.envelopeParameters[e].attack);
-    state.velocity = 0.5f;
+    ModulationState state = StartedState(params.data());
     ModulationInputs inputs{params.data(), 0.0f, 0.0f, kRate, kRate / 2, nullptr};
     bool modified = false;
     ModulationRun(&state, false, 32, &inputs, sources, destinations, &modified);
@@ -154,10 +160,7 @@ TEST(Modulation, LiveRoutesGiveWhatTakingEachRouteInTurnGivesBitForBit) {
   params[39] = 0.7f;
   int sources[ENGINE_ROUTE_COUNT], destinations[ENGINE_ROUTE_COUNT];
   ModulationDecodeRoutes(params.data(), sources, destinations);
-  ModulationState start{};
-  ModulationCopyParameters(&start, params.data());
-  for (int e = 0; e < 3; e++) EnvelopeStart(&start.envelopes[e], start.envelopeParameters[e].attack);
-  start.velocity = 0.5f;
+  ModulationState start = StartedState(params.data());
 
   auto run = [&](std::vector<float> *into, const int *live, int count, ModulationState *state) {
     *state = start;

@@ -324,12 +324,29 @@ TEST(Voice, ZoneWithoutALoopIsSilent) {
   EXPECT_LT(MeanPower(RenderLeft(synth, 0.1)), 1e-12);
 }
 
+// `blocks` sub-blocks of 32 frames from a synth that `setUp` prepared, `change(synth, block)` before
+// each; with `forget`, `forgetVoice` also takes every voice before each sub-block.
+template <typename SetUp, typename Change, typename Forget>
+std::vector<float> RenderWhileChanging(int blocks, bool forget, SetUp setUp, Change change, Forget forgetVoice) {
+  TestSynth synth;
+  setUp(synth);
+  std::vector<float> out;
+  for (int block = 0; block < blocks; block++) {
+    change(synth, block);
+    if (forget) {
+      SynthVoiceState *state = synth.synth().renderState;
+      for (uint64_t i = 0; state && i < state->voiceCount; i++) forgetVoice(&state->voices[i]);
+    }
+    std::vector<float> part = synth.Render(32);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
 TEST(Voice, KeptSamplerSetupGivesWhatWorkingItOutAgainGives) {
   // A chord on the sampler whose volume, pitch, Master Octave and One Shot change now and then between
   // sub-blocks and change back, with a glide: rendered as usual, and again with the kept setup forgotten.
-  std::vector<float> kept, fresh;
-  for (bool forget : {false, true}) {
-    TestSynth synth;
+  auto setUp = [](TestSynth &synth) {
     synth.Set(P_Osc1Vol, 0.0f);
     synth.Set(P_SmpVol, 0.8f);
     synth.Set(P_SmpKeyTk, 1.0f);
@@ -337,61 +354,50 @@ TEST(Voice, KeptSamplerSetupGivesWhatWorkingItOutAgainGives) {
     synth.Render(0);
     GiveZone(synth, 480, 4800);
     for (int key : {48, 55, 60, 64, 67}) synth.Midi(0x90, key, 100);
-    std::vector<float> &out = forget ? fresh : kept;
-    for (int block = 0; block < 200; block++) {
-      if (block % 7 == 3) synth.Set(P_SmpVol, block % 2 ? 0.5f : 0.8f);
-      if (block % 11 == 5) synth.Set(P_SmpCoar, block % 2 ? 0.55f : 0.5f);
-      if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
-      if (block % 23 == 12) synth.synth().sampleRate = block % 2 ? 48000.0f : 44100.0f;
-      if (block % 23 == 2) synth.Set(P_SmpOneSh, block % 2 ? 1.0f : 0.0f);
-      if (block == 60) synth.Midi(0x90, 72, 100);
-      if (forget) {
-        SynthVoiceState *state = synth.synth().renderState;
-        for (uint64_t i = 0; state && i < state->voiceCount; i++) state->voices[i].samplerSetupKnown = 0;
-      }
-      std::vector<float> part = synth.Render(32);
-      out.insert(out.end(), part.begin(), part.end());
-    }
-  }
+  };
+  auto change = [](TestSynth &synth, int block) {
+    if (block % 7 == 3) synth.Set(P_SmpVol, block % 2 ? 0.5f : 0.8f);
+    if (block % 11 == 5) synth.Set(P_SmpCoar, block % 2 ? 0.55f : 0.5f);
+    if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
+    if (block % 23 == 12) synth.synth().sampleRate = block % 2 ? 48000.0f : 44100.0f;
+    if (block % 23 == 2) synth.Set(P_SmpOneSh, block % 2 ? 1.0f : 0.0f);
+    if (block == 60) synth.Midi(0x90, 72, 100);
+  };
+  auto forgetVoice = [](SynthVoice *voice) { voice->samplerSetupKnown = 0; };
+  std::vector<float> kept = RenderWhileChanging(200, false, setUp, change, forgetVoice);
+  std::vector<float> fresh = RenderWhileChanging(200, true, setUp, change, forgetVoice);
   ASSERT_EQ(kept.size(), fresh.size());
   EXPECT_GT(MeanPower(kept), 1e-4);
   EXPECT_EQ(memcmp(kept.data(), fresh.data(), kept.size() * sizeof(float)), 0);
 }
 
-
 TEST(Voice, KeptSetupsGiveWhatWorkingThemOutAgainGives) {
   // A chord whose oscillator, pitch, Master Octave, filter and rate settings change now and then between sub-blocks,
   // and change back: rendered as usual, and again with every kept setup forgotten before each sub-block.
-  std::vector<float> kept, fresh;
-  for (bool forget : {false, true}) {
-    TestSynth synth;
+  auto setUp = [](TestSynth &synth) {
     synth.Set(P_Osc2Vol, 0.6f);
     synth.Set(P_Osc3Vol, 0.4f);
     synth.Set(P_Osc1Voic, 0.5f);
     synth.Set(P_FltRes, 0.6f);
     for (int key : {48, 55, 60, 64, 67}) synth.Midi(0x90, key, 100);
-    std::vector<float> &out = forget ? fresh : kept;
-    for (int block = 0; block < 120; block++) {
-      if (block % 7 == 3) synth.Set(P_Osc1Det, 0.1f * (float)(block % 5));
-      if (block % 11 == 5) synth.Set(P_Osc2Pan, block % 2 ? 0.2f : 0.8f);
-      if (block % 13 == 0) synth.Set(P_FltCut, block % 2 ? 0.3f : 0.7f);
-      if (block % 17 == 8) synth.Set(P_Osc1Coar, block % 2 ? 0.55f : 0.5f);
-      if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
-      if (block % 23 == 12) synth.synth().sampleRate = block % 2 ? 48000.0f : 44100.0f;
-      if (block == 60) synth.Midi(0x80, 55, 0);
-      if (forget) {
-        SynthVoiceState *state = synth.synth().renderState;
-        for (uint64_t i = 0; state && i < state->voiceCount; i++) {
-          for (uint8_t &known : state->voices[i].oscillatorSetupKnown) known = 0;
-          state->voices[i].filterCoefficientsKnown = 0;
-          state->voices[i].baseLog2Known = 0;
-          state->voices[i].octaveLog2Known = 0;
-        }
-      }
-      std::vector<float> part = synth.Render(32);
-      out.insert(out.end(), part.begin(), part.end());
-    }
-  }
+  };
+  auto change = [](TestSynth &synth, int block) {
+    if (block % 7 == 3) synth.Set(P_Osc1Det, 0.1f * (float)(block % 5));
+    if (block % 11 == 5) synth.Set(P_Osc2Pan, block % 2 ? 0.2f : 0.8f);
+    if (block % 13 == 0) synth.Set(P_FltCut, block % 2 ? 0.3f : 0.7f);
+    if (block % 17 == 8) synth.Set(P_Osc1Coar, block % 2 ? 0.55f : 0.5f);
+    if (block % 19 == 9) synth.Set(P_MstOct, block % 2 ? 0.75f : 0.5f);
+    if (block % 23 == 12) synth.synth().sampleRate = block % 2 ? 48000.0f : 44100.0f;
+    if (block == 60) synth.Midi(0x80, 55, 0);
+  };
+  auto forgetVoice = [](SynthVoice *voice) {
+    for (uint8_t &known : voice->oscillatorSetupKnown) known = 0;
+    voice->filterCoefficientsKnown = 0;
+    voice->baseLog2Known = 0;
+    voice->octaveLog2Known = 0;
+  };
+  std::vector<float> kept = RenderWhileChanging(120, false, setUp, change, forgetVoice);
+  std::vector<float> fresh = RenderWhileChanging(120, true, setUp, change, forgetVoice);
   ASSERT_EQ(kept.size(), fresh.size());
   EXPECT_EQ(memcmp(kept.data(), fresh.data(), kept.size() * sizeof(float)), 0);
 }
