@@ -156,6 +156,12 @@ template <typename T> static inline T FastCosPiece(T e) {
   return 1.0f - 0.49999887f * e + 0.041655898f * e * e - 0.0013593435f * e * e * e;
 }
 
+// The sine of d from π/4 to π/2: the cosine piece of π/2 − d.
+template <typename T> static inline T FastSinUpperPiece(T d) {
+  const float halfPi = 1.5707963f;
+  return FastCosPiece((halfPi - d) * (halfPi - d));
+}
+
 // |x| reduced modulo 2π and folded into [0, π/2]; `negative` and `falling` tell the half-cycle and
 // the quarter it came from. A non-finite x, or rounding of a huge one that leaves the cycle, gives 0.
 template <typename T, typename Mask> static inline T FastFold(T x, Mask *secondHalf, Mask *falling) {
@@ -174,21 +180,21 @@ template <typename T, typename Mask> static inline T FastFold(T x, Mask *secondH
 
 // sine of x radians; a non-finite x gives 0.
 template <typename T> static inline T FastSin(T x) {
-  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  const float quarterPi = 0.78539816f;
   decltype(IsLess(x, 0.0f)) secondHalf, falling;
   T d = FastFold(x, &secondHalf, &falling);
-  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  T value = Select(IsLess(d, quarterPi), FastSinPiece(d), FastSinUpperPiece(d));
   return Select(Differ(secondHalf, IsLess(x, 0.0f)), -value, value);
 }
 
 // |FastSinSmall(x)| from d = |x|, at most π/2 (+0 for 0). Where every lane lies on one side of π/4,
 // only that side's polynomial is worked out.
 template <typename T> static inline T FastSinSmallMagnitude(T d) {
-  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  const float quarterPi = 0.78539816f;
   auto low = IsLess(d, quarterPi);
   if (EveryLane(low)) return FastSinPiece(d);
-  if (!AnyLane(low)) return FastCosPiece((halfPi - d) * (halfPi - d));
-  return Select(low, FastSinPiece(d), FastCosPiece((halfPi - d) * (halfPi - d)));
+  if (!AnyLane(low)) return FastSinUpperPiece(d);
+  return Select(low, FastSinPiece(d), FastSinUpperPiece(d));
 }
 
 // FastSin for |x| at most π/2, where no reduction or folding changes x: the very same result.

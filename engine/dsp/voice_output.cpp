@@ -149,7 +149,7 @@ template <typename Step> LANES_INLINE void EachFilterVoice(const MixVoice *voice
 // them all: where every lane of every vector lies on one side of π/4, only that side's polynomial is
 // worked out, else both and each lane takes its own, as FastSinSmallMagnitude does for one vector.
 LANES_INLINE void ColourVectors(const MixVoice *voice, VoiceVectors *vectors) {
-  const float halfPi = 1.5707963f, quarterPi = 0.78539816f;
+  const float quarterPi = 0.78539816f;
   ShapeLanes u[VOICE_VECTORS], d[VOICE_VECTORS], s[VOICE_VECTORS];
   decltype(IsLess(u[0], 0.0f)) low[VOICE_VECTORS];
   int lowBits = -1, anyLow = 0;
@@ -164,10 +164,10 @@ LANES_INLINE void ColourVectors(const MixVoice *voice, VoiceVectors *vectors) {
   if (lowBits == every) {
     for (int i = 0; i < VOICE_VECTORS; i++) s[i] = FastSinPiece(d[i]);
   } else if (anyLow == 0) {
-    for (int i = 0; i < VOICE_VECTORS; i++) s[i] = FastCosPiece((halfPi - d[i]) * (halfPi - d[i]));
+    for (int i = 0; i < VOICE_VECTORS; i++) s[i] = FastSinUpperPiece(d[i]);
   } else {
     for (int i = 0; i < VOICE_VECTORS; i++)
-      s[i] = Select(low[i], FastSinPiece(d[i]), FastCosPiece((halfPi - d[i]) * (halfPi - d[i])));
+      s[i] = Select(low[i], FastSinPiece(d[i]), FastSinUpperPiece(d[i]));
   }
   for (int i = 0; i < VOICE_VECTORS; i++) {
     ShapeLanes t = vectors->x[i];
